@@ -1,0 +1,67 @@
+#pragma once
+// The client's log: stream-style records that carry time, severity, thread, the calling
+// function and the source line. Safe on every thread; a record below the threshold costs
+// one comparison. Wide text is written as UTF-8 (invalid code points become U+FFFD).
+//
+//   LOGI << "JoinMeeting result = " << code;
+//
+// Nothing secret goes into a record: pass URLs, scripts and launch links through the
+// redaction helpers first.
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace hlog {
+
+enum class Severity { Verbose = 0, Debug, Info, Warning, Error, Fatal, None };
+
+bool ShouldLog(Severity severity);
+void SetThreshold(Severity severity);
+
+// One record; written when it goes out of scope.
+class Record {
+public:
+    Record(Severity severity, const char* function, const char* file, int line);
+    ~Record();
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+
+    template <typename T>
+    Record& operator<<(const T& value) {
+        stream_ << value;
+        return *this;
+    }
+    Record& operator<<(const std::wstring& text);
+    Record& operator<<(std::wstring_view text);
+    Record& operator<<(const wchar_t* text);
+    Record& operator<<(wchar_t ch);
+    Record& operator<<(const std::string& text);
+    Record& operator<<(const char* text);
+    Record& operator<<(bool value);
+
+private:
+    Severity severity_;
+    const char* function_;
+    const char* file_;
+    int line_;
+    std::ostringstream stream_;
+};
+
+// Appends the UTF-8 form of wide text (UTF-32 on Linux); never throws.
+void AppendUtf8(std::string& out, std::wstring_view text);
+
+}  // namespace hlog
+
+#define HLOG_RECORD_(severity)                                 \
+    if (!::hlog::ShouldLog(severity)) {                        \
+    } else                                                     \
+        ::hlog::Record(severity, __PRETTY_FUNCTION__, __FILE__, __LINE__)
+
+#define LOGV HLOG_RECORD_(::hlog::Severity::Verbose)
+#define LOGD HLOG_RECORD_(::hlog::Severity::Debug)
+#define LOGI HLOG_RECORD_(::hlog::Severity::Info)
+#define LOGW HLOG_RECORD_(::hlog::Severity::Warning)
+#define LOGE HLOG_RECORD_(::hlog::Severity::Error)
+#define LOGF HLOG_RECORD_(::hlog::Severity::Fatal)
