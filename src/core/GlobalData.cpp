@@ -1,6 +1,9 @@
 #include "core/GlobalData.h"
 
+#include <json/json.h>
+
 #include "core/Log.h"
+#include "core/Text.h"
 
 namespace gdata {
 
@@ -270,6 +273,71 @@ int GlobalData::getRememberPwd() const {
 void GlobalData::setRememberPwd(int remember) {
     std::lock_guard<std::mutex> lock(mutex_);
     rememberPwd_ = remember;
+}
+
+namespace {
+
+// Page texts are compact UTF-8 JSON, widened for the bridge. The conversions throw only
+// when the system conversion itself fails; the pages then get the empty text they treat
+// as "no answer".
+std::wstring PageJson(const std::function<Json::Value()>& build) {
+    try {
+        return Utf8ToWide(JsonToString(build()));
+    } catch (const std::exception& error) {
+        LOGE << "page JSON not convertible: " << error.what();
+        return std::wstring();
+    }
+}
+
+}  // namespace
+
+std::wstring GlobalData::getGroupsJson() const {
+    auto user = getLoginInfo();
+    if (!user || user->Groups.empty())
+        return L"[]";
+    return PageJson([&user] {
+        Json::Value groups(Json::arrayValue);
+        for (const UserGroup& group : user->Groups) {
+            Json::Value item(Json::objectValue);
+            item["Id"] = WideToUtf8(group.Id);
+            item["Name"] = WideToUtf8(group.Name);
+            item["AreaBelong"] = WideToUtf8(group.AreaBelong);
+            groups.append(item);
+        }
+        return groups;
+    });
+}
+
+std::wstring GlobalData::getUserInfoJson() const {
+    auto user = getLoginInfo();
+    if (!user)
+        return std::wstring();
+    return PageJson([&user] {
+        Json::Value info(Json::objectValue);
+        info["Email"] = WideToUtf8(user->Email);
+        info["UserName"] = WideToUtf8(user->UserName);
+        info["UserId"] = WideToUtf8(user->UserId);
+        info["IsPersonal"] = user->IsPersonal ? 1 : 0;
+        info["BindingPellum"] = user->BindingPellum ? 1 : 0;
+        return info;
+    });
+}
+
+std::wstring GlobalData::getLoginResultJson() const {
+    auto user = getLoginInfo();
+    if (!user)
+        return std::wstring();
+    return PageJson([&user] {
+        Json::Value result(Json::objectValue);
+        result["Code"] = 0;
+        result["Message"] = "Success";
+        Json::Value data(Json::objectValue);
+        data["Email"] = WideToUtf8(user->Email);
+        data["UserName"] = WideToUtf8(user->UserName);
+        data["UserId"] = WideToUtf8(user->UserId);
+        result["Data"] = data;
+        return result;
+    });
 }
 
 void GlobalData::resetSession() {

@@ -4,7 +4,12 @@
 #include <thread>
 #include <vector>
 
+#include <json/json.h>
+
+#include <sstream>
+
 #include "core/GlobalData.h"
+#include "core/Text.h"
 
 namespace {
 
@@ -190,6 +195,57 @@ TEST_F(SessionStateTest, ReadersNeverSeeATornRecord) {
     threads[0].join();
     threads[1].join();
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+Json::Value Parse(const std::wstring& text) {
+    Json::Value value;
+    std::istringstream in(WideToUtf8(text));
+    in >> value;
+    return value;
+}
+
+TEST(SessionJsonTest, PageTextsOfTheSignedInUser) {
+    gdata::GlobalData& session = gdata::GlobalData::getInstance();
+    session.resetSession();
+    EXPECT_EQ(session.getGroupsJson(), L"[]");
+    EXPECT_EQ(session.getUserInfoJson(), L"");
+    EXPECT_EQ(session.getLoginResultJson(), L"");
+
+    LoginUserInfo user;
+    user.Email = L"a@b.c";
+    user.UserName = L"张三";
+    user.UserId = L"u1";
+    user.IsPersonal = true;
+    session.setLoginInfo(user);
+    EXPECT_EQ(session.getGroupsJson(), L"[]");
+
+    Json::Value info = Parse(session.getUserInfoJson());
+    EXPECT_EQ(info["UserName"].asString(), "张三");
+    EXPECT_EQ(info["Email"].asString(), "a@b.c");
+    EXPECT_EQ(info["UserId"].asString(), "u1");
+    EXPECT_TRUE(info["IsPersonal"].isInt());
+    EXPECT_EQ(info["IsPersonal"].asInt(), 1);
+    EXPECT_EQ(info["BindingPellum"].asInt(), 0);
+
+    Json::Value result = Parse(session.getLoginResultJson());
+    EXPECT_EQ(result["Code"].asInt(), 0);
+    EXPECT_EQ(result["Message"].asString(), "Success");
+    EXPECT_EQ(result["Data"]["UserName"].asString(), "张三");
+    EXPECT_EQ(result["Data"].size(), 3u);
+
+    user.Groups = {{L"g1", L"研发", L"north"}, {L"g2", L"Ops", L""}};
+    session.setLoginInfo(user);
+    Json::Value groups = Parse(session.getGroupsJson());
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0]["Id"].asString(), "g1");
+    EXPECT_EQ(groups[0]["Name"].asString(), "研发");
+    EXPECT_EQ(groups[0]["AreaBelong"].asString(), "north");
+    EXPECT_EQ(groups[1]["Name"].asString(), "Ops");
+    session.resetSession();
 }
 
 }  // namespace
