@@ -84,6 +84,12 @@ struct RECT {
     LONG bottom = 0;
 };
 
+// 100-nanosecond intervals since 1601-01-01 (UTC).
+struct FILETIME {
+    DWORD dwLowDateTime = 0;
+    DWORD dwHighDateTime = 0;
+};
+
 struct MSG {
     HWND hwnd = nullptr;
     UINT message = 0;
