@@ -5,12 +5,14 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 
 #include <spdlog/spdlog.h>
 
 #include "meetingsdk/EngineState.h"
+#include "win32/CodePage.h"
 #include "win32/Folders.h"
 
 namespace HLVSDK::detail {
@@ -24,31 +26,18 @@ constexpr const char* kRemember =
     "INSERT OR REPLACE INTO zoom_user_account_enc (user_name, login_kind, last_login) VALUES (?1, ?2, ?3);";
 
 std::string Utf8(const std::wstring& text) {
-    std::string out;
-    for (wchar_t wide : text) {
-        auto cp = static_cast<uint32_t>(wide);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    std::string out(static_cast<size_t>(std::max(length, 0)), '\0');
+    if (length > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), length,
+                            nullptr, nullptr);
     return out;
 }
 
-std::wstring EngineFolder(const wchar_t* leaf) { return win32::folders::UserData() + L"/hlvSDK/" + leaf; }
+std::wstring EngineFolder(const wchar_t* leaf) {
+    return win32::folders::UserData() + L"/hlvSDK/" + leaf;
+}
 
 std::mutex logMutex;
 std::string logPath;  // this start's log file; empty until the engine starts
@@ -58,20 +47,23 @@ template <class Work>
 bool WithCache(Work work) {
     sqlite3* db = nullptr;
     std::string path = Utf8(AccountCachePath());
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     bool ok = rc == SQLITE_OK && sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok)
         ok = work(db);
     else
-        spdlog::warn("meeting engine: account cache {} unavailable: {}", path, db ? sqlite3_errmsg(db) : "no memory");
+        spdlog::warn("meeting engine: account cache {} unavailable: {}", path,
+                     db ? sqlite3_errmsg(db) : "no memory");
     sqlite3_close(db);
     return ok;
 }
 
 }  // namespace
 
-std::wstring AccountCachePath() { return EngineFolder(L"data") + L"/hlvus.db"; }
+std::wstring AccountCachePath() {
+    return EngineFolder(L"data") + L"/hlvus.db";
+}
 
 void OpenAccountCache() {
     win32::folders::CreateTree(EngineFolder(L"data"));

@@ -20,11 +20,7 @@ private:
 class AuthService : public IAuthService {
 public:
     SDKError SetEvent(IAuthServiceEvent* listener) override {
-        Engine& engine = Engine::Instance();
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        if (int code = engine.Record("auth.SetEvent"))
-            return static_cast<SDKError>(code);
-        return engine.SetListener(listener);
+        return RegisterListener("auth.SetEvent", listener);
     }
 
     SDKError SDKAuth(const AuthParam& param) override {

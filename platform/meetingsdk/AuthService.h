@@ -41,11 +41,11 @@ public:
 
 class IAuthServiceEvent {
 public:
-    virtual void onAuthenticationResult(int result) = 0;                  // 0 = authenticated
-    virtual void onLoginResult(int status, IAccountInfo* account) = 0;    // LoginStatus; account on success
-    virtual void onLogout() = 0;                                          // after Logout
-    virtual void onIdentityExpired() = 0;                                 // authentication must run again
-    virtual void onAccountNotice() = 0;                                   // informational, no data
+    virtual void onAuthenticationResult(int result) = 0;                // 0 = authenticated
+    virtual void onLoginResult(int status, IAccountInfo* account) = 0;  // LoginStatus; account on success
+    virtual void onLogout() = 0;                                        // after Logout
+    virtual void onIdentityExpired() = 0;                               // authentication must run again
+    virtual void onAccountNotice() = 0;                                 // informational, no data
     virtual ~IAuthServiceEvent() = default;
 };
 
@@ -55,7 +55,7 @@ public:
     virtual SDKError SDKAuth(const AuthParam& param) = 0;
     virtual SDKError Login(const LoginParam& param) = 0;
     virtual SDKError Logout() = 0;
-    virtual int GetLoginStatus() = 0;  // LoginStatus
+    virtual int GetLoginStatus() = 0;            // LoginStatus
     virtual IAccountInfo* GetAccountInfo() = 0;  // null unless logged in
     virtual ~IAuthService() = default;
 };

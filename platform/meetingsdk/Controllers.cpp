@@ -21,10 +21,10 @@ public:
         return call.state.chatStatus.isChatOff ? SDKERR_NO_PERMISSION : SDKERR_OK;
     }
     SDKError SendWebinarChat(const WebinarChatMessage* message) override {
-        InMeetingCall call("chat.SendWebinarChat",
-                           message ? std::to_string(message->messageType) + "," + Describe(message->content) + "," +
-                                         std::to_string(message->receiverUserId)
-                                   : "null");
+        InMeetingCall call("chat.SendWebinarChat", message ? std::to_string(message->messageType) + "," +
+                                                                 Describe(message->content) + "," +
+                                                                 std::to_string(message->receiverUserId)
+                                                           : "null");
         if (call.code)
             return static_cast<SDKError>(call.code);
         if (!message || !message->content)
@@ -122,7 +122,9 @@ public:
     SDKError DisallowAttendeeTalk(unsigned int userId) override {
         return SetTalk("webinar.DisallowAttendeeTalk", userId, false);
     }
-    SDKError AllowPanelistStartVideo() override { return SetPanelistVideo("webinar.AllowPanelistStartVideo", true); }
+    SDKError AllowPanelistStartVideo() override {
+        return SetPanelistVideo("webinar.AllowPanelistStartVideo", true);
+    }
     SDKError DisallowPanelistStartVideo() override {
         return SetPanelistVideo("webinar.DisallowPanelistStartVideo", false);
     }
@@ -161,9 +163,10 @@ private:
             return SDKERR_INVALID_ARGUMENT;
         user->allowTalk = canTalk;
         bool audioOn = canTalk && !user->audioMuted;
-        call.engine.Raise<IMeetingWebinarCtrlEvent>([userId, canTalk, audioOn](IMeetingWebinarCtrlEvent& listener) {
-            listener.onAttendeeAudioStatusChange(userId, canTalk, audioOn);
-        });
+        call.engine.Raise<IMeetingWebinarCtrlEvent>(
+            [userId, canTalk, audioOn](IMeetingWebinarCtrlEvent& listener) {
+                listener.onAttendeeAudioStatusChange(userId, canTalk, audioOn);
+            });
         return SDKERR_OK;
     }
     static SDKError SetPanelistVideo(const char* operation, bool allow) {
@@ -219,7 +222,9 @@ public:
     }
     SDKError SwitchToVideoWall() override { return Plain("ui.SwitchToVideoWall", ""); }
     SDKError SwitchToActiveSpeaker() override { return Plain("ui.SwitchToActiveSpeaker", ""); }
-    SDKError ShowParticipantsListWnd(bool show) override { return Plain("ui.ShowParticipantsListWnd", Describe(show)); }
+    SDKError ShowParticipantsListWnd(bool show) override {
+        return Plain("ui.ShowParticipantsListWnd", Describe(show));
+    }
     SDKError ShowChatDlg(bool show) override { return Plain("ui.ShowChatDlg", Describe(show)); }
     SDKError EnterFullScreen() override { return Plain("ui.EnterFullScreen", ""); }
     SDKError ExitFullScreen() override { return Plain("ui.ExitFullScreen", ""); }
@@ -276,7 +281,9 @@ public:
     SDKError SetEvent(IMeetingConfigurationEvent* listener) override {
         return RegisterListener("configuration.SetEvent", listener);
     }
-    void EnableInviteButtonOnMeetingUI(bool enable) override { Set("configuration.EnableInviteButtonOnMeetingUI", enable); }
+    void EnableInviteButtonOnMeetingUI(bool enable) override {
+        Set("configuration.EnableInviteButtonOnMeetingUI", enable);
+    }
     void EnableAutoEndOtherMeetingWhenStartMeeting(bool enable) override {
         Set("configuration.EnableAutoEndOtherMeetingWhenStartMeeting", enable);
     }
@@ -287,11 +294,15 @@ public:
         Set("configuration.EnableEnterAndExitFullScreenButton", enable);
     }
     void ShowMeetingIdInTitle(bool show) override { Set("configuration.ShowMeetingIdInTitle", show); }
-    void HideMeetingWindowOnMinimise(bool hide) override { Set("configuration.HideMeetingWindowOnMinimise", hide); }
+    void HideMeetingWindowOnMinimise(bool hide) override {
+        Set("configuration.HideMeetingWindowOnMinimise", hide);
+    }
     void EnableApproveRemoteControlDialog(bool enable) override {
         Set("configuration.EnableApproveRemoteControlDialog", enable);
     }
-    void RedirectClickInviteButton(bool redirect) override { Set("configuration.RedirectClickInviteButton", redirect); }
+    void RedirectClickInviteButton(bool redirect) override {
+        Set("configuration.RedirectClickInviteButton", redirect);
+    }
     void RedirectClickEndMeetingButton(bool redirect) override {
         Set("configuration.RedirectClickEndMeetingButton", redirect);
     }
@@ -307,7 +318,9 @@ private:
 
 class UIHooker : public IUIHooker {
 public:
-    SDKError SetEvent(IUIHookerEvent* listener) override { return RegisterListener("hooker.SetEvent", listener); }
+    SDKError SetEvent(IUIHookerEvent* listener) override {
+        return RegisterListener("hooker.SetEvent", listener);
+    }
     SDKError Start() override { return SetHooking("hooker.Start", true); }
     bool IsHooking() override {
         Engine& engine = Engine::Instance();

@@ -19,12 +19,17 @@ int Engine::Record(const char* operation, std::string arguments) {
 
 bool Engine::InMeeting() const {
     return state.status == MEETING_STATUS_IN_MEETING || state.status == MEETING_STATUS_IN_MEETING_RESUMED ||
-           state.status == MEETING_STATUS_RECONNECTING || state.status == MEETING_STATUS_PROMOTED_TO_PANELIST ||
+           state.status == MEETING_STATUS_RECONNECTING ||
+           state.status == MEETING_STATUS_PROMOTED_TO_PANELIST ||
            state.status == MEETING_STATUS_DEMOTED_TO_ATTENDEE;
 }
 
-std::string Describe(unsigned int value) { return std::to_string(value); }
-std::string Describe(bool value) { return value ? "true" : "false"; }
+std::string Describe(unsigned int value) {
+    return std::to_string(value);
+}
+std::string Describe(bool value) {
+    return value ? "true" : "false";
+}
 std::string Describe(const wchar_t* text) {
     if (!text)
         return "null";
@@ -43,8 +48,8 @@ SDKError InitSDK(const InitParam& param) {
     Engine& engine = Engine::Instance();
     {
         std::lock_guard<std::mutex> lock(engine.mutex);
-        int code = engine.Record("InitSDK", Describe(param.webDomain) + "," + Describe(param.brandingName) + "," +
-                                                std::to_string(param.language));
+        int code = engine.Record("InitSDK", Describe(param.webDomain) + "," + Describe(param.brandingName) +
+                                                "," + std::to_string(param.language));
         if (code)
             return static_cast<SDKError>(code);
         if (engine.state.initialised)

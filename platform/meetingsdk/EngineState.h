@@ -132,7 +132,8 @@ struct EngineState {
 
     // The meeting.
     // (status, result) pairs that follow a join or start.
-    std::vector<std::pair<int, int>> joinSequence = {{MEETING_STATUS_CONNECTING, 0}, {MEETING_STATUS_IN_MEETING, 0}};
+    std::vector<std::pair<int, int>> joinSequence = {{MEETING_STATUS_CONNECTING, 0},
+                                                     {MEETING_STATUS_IN_MEETING, 0}};
     int status = MEETING_STATUS_IDLE;
     bool attemptPending = false;  // a join or start is on its way
     LastJoinState lastJoin;

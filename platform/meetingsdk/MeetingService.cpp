@@ -39,22 +39,17 @@ bool IsEntryStatus(int status) {
 class MeetingService : public IMeetingService {
 public:
     SDKError SetEvent(IMeetingServiceEvent* listener) override {
-        Engine& engine = Engine::Instance();
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        if (int code = engine.Record("meeting.SetEvent"))
-            return static_cast<SDKError>(code);
-        return engine.SetListener(listener);
+        return RegisterListener("meeting.SetEvent", listener);
     }
 
     SDKError Join(const JoinParam& param) override {
         Engine& engine = Engine::Instance();
         std::lock_guard<std::mutex> lock(engine.mutex);
         bool hasPassword = param.password && *param.password;
-        int code = engine.Record("meeting.Join", std::to_string(param.userType) + "," +
-                                                     std::to_string(param.meetingNumber) + "," +
-                                                     Describe(param.displayName) + "," +
-                                                     (hasPassword ? "***" : "none") + "," +
-                                                     Describe(param.videoOff) + "," + Describe(param.audioOff));
+        int code = engine.Record(
+            "meeting.Join", std::to_string(param.userType) + "," + std::to_string(param.meetingNumber) + "," +
+                                Describe(param.displayName) + "," + (hasPassword ? "***" : "none") + "," +
+                                Describe(param.videoOff) + "," + Describe(param.audioOff));
         if (code)
             return static_cast<SDKError>(code);
         LastJoinState join;
@@ -71,9 +66,9 @@ public:
     SDKError Start(const StartParam& param) override {
         Engine& engine = Engine::Instance();
         std::lock_guard<std::mutex> lock(engine.mutex);
-        int code = engine.Record("meeting.Start", std::to_string(param.userType) + "," +
-                                                      std::to_string(param.meetingNumber) + "," +
-                                                      Describe(param.videoOff) + "," + Describe(param.audioOff));
+        int code = engine.Record("meeting.Start",
+                                 std::to_string(param.userType) + "," + std::to_string(param.meetingNumber) +
+                                     "," + Describe(param.videoOff) + "," + Describe(param.audioOff));
         if (code)
             return static_cast<SDKError>(code);
         LastJoinState start;
@@ -96,7 +91,8 @@ public:
         auto self = state.users.find(state.selfId);
         if (endForEveryone && (self == state.users.end() || !self->second.host))
             return SDKERR_NO_PERMISSION;
-        PostStatusSequence(engine, {{MEETING_STATUS_DISCONNECTING, 0}, {MEETING_STATUS_ENDED, MEETING_END_SELF}});
+        PostStatusSequence(engine,
+                           {{MEETING_STATUS_DISCONNECTING, 0}, {MEETING_STATUS_ENDED, MEETING_END_SELF}});
         return SDKERR_OK;
     }
 
@@ -124,9 +120,15 @@ public:
         return engine.state.locked;
     }
 
-    int GetSharingConnQuality(bool sending) override { return Quality("meeting.GetSharingConnQuality", 0, sending); }
-    int GetVideoConnQuality(bool sending) override { return Quality("meeting.GetVideoConnQuality", 1, sending); }
-    int GetAudioConnQuality(bool sending) override { return Quality("meeting.GetAudioConnQuality", 2, sending); }
+    int GetSharingConnQuality(bool sending) override {
+        return Quality("meeting.GetSharingConnQuality", 0, sending);
+    }
+    int GetVideoConnQuality(bool sending) override {
+        return Quality("meeting.GetVideoConnQuality", 1, sending);
+    }
+    int GetAudioConnQuality(bool sending) override {
+        return Quality("meeting.GetAudioConnQuality", 2, sending);
+    }
 
     IMeetingAudioController* GetAudioController() override { return Get("audio", AudioControllerObject()); }
     IMeetingChatController* GetChatController() override { return Get("chat", ChatControllerObject()); }
@@ -136,12 +138,16 @@ public:
     IMeetingRecordingController* GetRecordingController() override {
         return Get("recording", RecordingControllerObject());
     }
-    IMeetingRemoteController* GetRemoteController() override { return Get("remote", RemoteControllerObject()); }
+    IMeetingRemoteController* GetRemoteController() override {
+        return Get("remote", RemoteControllerObject());
+    }
     IMeetingShareController* GetShareController() override { return Get("share", ShareControllerObject()); }
     IMeetingVideoController* GetVideoController() override { return Get("video", VideoControllerObject()); }
     IMeetingH323Helper* GetH323Helper() override { return Get("h323", H323HelperObject()); }
     IMeetingUIController* GetUIController() override { return Get("ui", UIControllerObject()); }
-    IMeetingWebinarController* GetWebinarController() override { return Get("webinar", WebinarControllerObject()); }
+    IMeetingWebinarController* GetWebinarController() override {
+        return Get("webinar", WebinarControllerObject());
+    }
     IMeetingQAController* GetQAController() override { return Get("qa", QAControllerObject()); }
     IMeetingLiveStreamController* GetLiveStreamController() override {
         return Get("livestream", LiveStreamControllerObject());
@@ -210,9 +216,11 @@ void EnterMeeting(EngineState& state) {
         return;
     const LastJoinState& attempt = state.lastJoin;
     state.meetingNumber = attempt.meetingNumber ? attempt.meetingNumber : state.nextInstantNumber++;
-    state.meetingId = L"hlv-" + std::to_wstring(state.meetingNumber) + L"-" + std::to_wstring(state.nextUserId);
+    state.meetingId =
+        L"hlv-" + std::to_wstring(state.meetingNumber) + L"-" + std::to_wstring(state.nextUserId);
     state.meetingTopic = attempt.start ? L"Meeting of " + state.accountName : L"";
-    state.meetingPassword = attempt.start ? std::to_wstring(state.meetingNumber % 1000000) : attempt.password.value_or(L"");
+    state.meetingPassword =
+        attempt.start ? std::to_wstring(state.meetingNumber % 1000000) : attempt.password.value_or(L"");
     UserState self;
     self.id = state.selfId = state.nextUserId++;
     self.name = attempt.displayName.empty() ? state.accountName : attempt.displayName;
@@ -227,7 +235,8 @@ void EnterMeeting(EngineState& state) {
     state.spotlightUser = -1;
     state.selfSharing = false;
     state.liveStreamStatus = LIVE_STREAM_NONE;
-    state.meetingWindow = CreateEngineWindow(L"HLVMeetingWindowClass", state.init.brandingName.c_str(), nullptr, false);
+    state.meetingWindow =
+        CreateEngineWindow(L"HLVMeetingWindowClass", state.init.brandingName.c_str(), nullptr, false);
     state.controlPanel = CreateEngineWindow(L"ZPControlPanelClass", L"", state.meetingWindow, true);
     state.secondView = CreateEngineWindow(L"HLVSecondViewClass", L"", nullptr, false);
 }

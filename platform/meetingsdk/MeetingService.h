@@ -30,8 +30,8 @@ enum MeetingStatus : int {
     MEETING_STATUS_IN_MEETING = 3,
     MEETING_STATUS_DISCONNECTING = 4,
     MEETING_STATUS_RECONNECTING = 5,
-    MEETING_STATUS_FAILED = 6,           // the event's result carries the failure reason
-    MEETING_STATUS_ENDED = 7,            // the event's result carries the end reason
+    MEETING_STATUS_FAILED = 6,  // the event's result carries the failure reason
+    MEETING_STATUS_ENDED = 7,   // the event's result carries the end reason
     MEETING_STATUS_NOT_IN_MEETING = 8,
     MEETING_STATUS_IN_WAITING_ROOM = 9,
     MEETING_STATUS_IN_MEETING_RESUMED = 11,  // back in the meeting after a hand-over
@@ -103,7 +103,7 @@ public:
     virtual SDKError Join(const JoinParam& param) = 0;
     virtual SDKError Start(const StartParam& param) = 0;
     virtual SDKError Leave(bool endForEveryone) = 0;
-    virtual int GetMeetingStatus() = 0;  // MeetingStatus
+    virtual int GetMeetingStatus() = 0;          // MeetingStatus
     virtual IMeetingInfo* GetMeetingInfo() = 0;  // null outside a meeting
     virtual SDKError LockMeeting() = 0;
     virtual SDKError UnlockMeeting() = 0;

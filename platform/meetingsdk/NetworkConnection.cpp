@@ -64,7 +64,8 @@ public:
     SDKError ConfigureProxy(const ProxyDetectionParam& param) override {
         Engine& engine = Engine::Instance();
         std::lock_guard<std::mutex> lock(engine.mutex);
-        if (int code = engine.Record("network.ConfigureProxy", Describe(param.proxy) + "," + Describe(param.autoDetect)))
+        if (int code = engine.Record("network.ConfigureProxy",
+                                     Describe(param.proxy) + "," + Describe(param.autoDetect)))
             return static_cast<SDKError>(code);
         if (!engine.state.networkHelperCreated)
             return SDKERR_NOT_INITIALISED;
@@ -82,19 +83,21 @@ INetworkConnectionHelper* NetworkHelperObject() {
 
 std::shared_ptr<const ProxyAnswer> AskProxyCredentials(std::wstring host, unsigned int port) {
     auto answer = std::make_shared<ProxyAnswer>();
-    Engine::Instance().Raise<INetworkConnectionHandler>([host, port, answer](INetworkConnectionHandler& handler) {
-        ProxySettingHandler question(host, port, answer);
-        handler.onProxySettingNotification(&question);
-    });
+    Engine::Instance().Raise<INetworkConnectionHandler>(
+        [host, port, answer](INetworkConnectionHandler& handler) {
+            ProxySettingHandler question(host, port, answer);
+            handler.onProxySettingNotification(&question);
+        });
     return answer;
 }
 
 std::shared_ptr<const CertAnswer> AskAboutCertificate(std::wstring serverName) {
     auto answer = std::make_shared<CertAnswer>();
-    Engine::Instance().Raise<INetworkConnectionHandler>([serverName, answer](INetworkConnectionHandler& handler) {
-        CertVerificationHandler question(serverName, answer);
-        handler.onSSLCertVerifyNotification(&question);
-    });
+    Engine::Instance().Raise<INetworkConnectionHandler>(
+        [serverName, answer](INetworkConnectionHandler& handler) {
+            CertVerificationHandler question(serverName, answer);
+            handler.onSSLCertVerifyNotification(&question);
+        });
     return answer;
 }
 

@@ -44,7 +44,8 @@ SDKError SetAudio(const char* operation, unsigned int userId, bool mute, bool al
             if (user.myself)
                 continue;
             user.audioMuted = mute;
-            changed.emplace_back(id, mute ? AUDIO_STATUS_MUTED_ALL_BY_HOST : AUDIO_STATUS_UNMUTED_ALL_BY_HOST);
+            changed.emplace_back(id,
+                                 mute ? AUDIO_STATUS_MUTED_ALL_BY_HOST : AUDIO_STATUS_UNMUTED_ALL_BY_HOST);
         }
     } else {
         UserState* user = call.User(userId);
@@ -65,16 +66,14 @@ SDKError SetAudio(const char* operation, unsigned int userId, bool mute, bool al
 class AudioController : public IMeetingAudioController {
 public:
     SDKError SetEvent(IMeetingAudioCtrlEvent* listener) override {
-        Engine& engine = Engine::Instance();
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        if (int code = engine.Record("audio.SetEvent"))
-            return static_cast<SDKError>(code);
-        return engine.SetListener(listener);
+        return RegisterListener("audio.SetEvent", listener);
     }
     SDKError MuteAudio(unsigned int userId, bool allowUnmuteBySelf) override {
         return SetAudio("audio.MuteAudio", userId, true, allowUnmuteBySelf);
     }
-    SDKError UnMuteAudio(unsigned int userId) override { return SetAudio("audio.UnMuteAudio", userId, false, true); }
+    SDKError UnMuteAudio(unsigned int userId) override {
+        return SetAudio("audio.UnMuteAudio", userId, false, true);
+    }
     SDKError JoinVoip() override {
         InMeetingCall call("audio.JoinVoip", "");
         return static_cast<SDKError>(call.code);
@@ -108,11 +107,7 @@ public:
 class VideoController : public IMeetingVideoController {
 public:
     SDKError SetEvent(IMeetingVideoCtrlEvent* listener) override {
-        Engine& engine = Engine::Instance();
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        if (int code = engine.Record("video.SetEvent"))
-            return static_cast<SDKError>(code);
-        return engine.SetListener(listener);
+        return RegisterListener("video.SetEvent", listener);
     }
     SDKError MuteVideo() override { return SetVideo("video.MuteVideo", 0, false); }
     SDKError UnmuteVideo() override { return SetVideo("video.UnmuteVideo", 0, true); }
@@ -141,8 +136,9 @@ public:
             call.state.spotlightUser = static_cast<int>(id);
         else if (call.state.spotlightUser == static_cast<int>(id))
             call.state.spotlightUser = -1;
-        call.engine.Raise<IMeetingVideoCtrlEvent>(
-            [on, id](IMeetingVideoCtrlEvent& listener) { listener.onSpotlightVideoChangeNotification(on, id); });
+        call.engine.Raise<IMeetingVideoCtrlEvent>([on, id](IMeetingVideoCtrlEvent& listener) {
+            listener.onSpotlightVideoChangeNotification(on, id);
+        });
         return SDKERR_OK;
     }
 
@@ -168,11 +164,7 @@ private:
 class ParticipantsController : public IMeetingParticipantsController {
 public:
     SDKError SetEvent(IMeetingParticipantsCtrlEvent* listener) override {
-        Engine& engine = Engine::Instance();
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        if (int code = engine.Record("participants.SetEvent"))
-            return static_cast<SDKError>(code);
-        return engine.SetListener(listener);
+        return RegisterListener("participants.SetEvent", listener);
     }
     IList<unsigned int>* GetParticipantsList() override {
         InMeetingCall call("participants.GetParticipantsList", "");
@@ -237,9 +229,10 @@ public:
         user->name = name;
         unsigned int id = user->id;
         std::wstring newName = name;
-        call.engine.Raise<IMeetingParticipantsCtrlEvent>([id, newName](IMeetingParticipantsCtrlEvent& listener) {
-            listener.onUserNameChanged(id, newName.c_str());
-        });
+        call.engine.Raise<IMeetingParticipantsCtrlEvent>(
+            [id, newName](IMeetingParticipantsCtrlEvent& listener) {
+                listener.onUserNameChanged(id, newName.c_str());
+            });
         return SDKERR_OK;
     }
     SDKError LowerHand(unsigned int userId) override {
@@ -278,20 +271,17 @@ private:
     static void RaiseHand(InMeetingCall& call, UserState& user, bool raised) {
         user.handRaised = raised;
         unsigned int id = user.id;
-        call.engine.Raise<IMeetingParticipantsCtrlEvent>([id, raised](IMeetingParticipantsCtrlEvent& listener) {
-            listener.onLowOrRaiseHandStatusChanged(!raised, id);
-        });
+        call.engine.Raise<IMeetingParticipantsCtrlEvent>(
+            [id, raised](IMeetingParticipantsCtrlEvent& listener) {
+                listener.onLowOrRaiseHandStatusChanged(!raised, id);
+            });
     }
 };
 
 class WaitingRoomController : public IMeetingWaitingRoomController {
 public:
     SDKError SetEvent(IMeetingWaitingRoomEvent* listener) override {
-        Engine& engine = Engine::Instance();
-        std::lock_guard<std::mutex> lock(engine.mutex);
-        if (int code = engine.Record("waitingroom.SetEvent"))
-            return static_cast<SDKError>(code);
-        return engine.SetListener(listener);
+        return RegisterListener("waitingroom.SetEvent", listener);
     }
     IList<unsigned int>* GetWaitingRoomList() override {
         InMeetingCall call("waitingroom.GetWaitingRoomList", "");

@@ -7,7 +7,9 @@
 namespace HLVSDK::detail {
 namespace {
 
-const wchar_t* Text(const std::optional<std::wstring>& text) { return text ? text->c_str() : nullptr; }
+const wchar_t* Text(const std::optional<std::wstring>& text) {
+    return text ? text->c_str() : nullptr;
+}
 
 class QuestionItem : public IQuestionItem {
 public:
@@ -49,11 +51,21 @@ private:
 };
 
 using Filter = bool (*)(const QuestionState&);
-bool Everything(const QuestionState&) { return true; }
-bool Mine(const QuestionState& q) { return q.senderIsMe; }
-bool Open(const QuestionState& q) { return !q.answered && !q.dismissed; }
-bool Dismissed(const QuestionState& q) { return q.dismissed; }
-bool Answered(const QuestionState& q) { return q.answered; }
+bool Everything(const QuestionState&) {
+    return true;
+}
+bool Mine(const QuestionState& q) {
+    return q.senderIsMe;
+}
+bool Open(const QuestionState& q) {
+    return !q.answered && !q.dismissed;
+}
+bool Dismissed(const QuestionState& q) {
+    return q.dismissed;
+}
+bool Answered(const QuestionState& q) {
+    return q.answered;
+}
 
 class QAController : public IMeetingQAController {
 public:
@@ -89,25 +101,29 @@ public:
         return AddAnswer("qa.AnswerQuestionPublic", questionId, text, false);
     }
     SDKError DismissQuestion(const wchar_t* questionId) override {
-        return Change("qa.DismissQuestion", questionId, [](QuestionState& q) { q.dismissed = true; },
-                      &IMeetingQAControllerEvent::onQuestionMarkedAsDismissed);
+        return Change(
+            "qa.DismissQuestion", questionId, [](QuestionState& q) { q.dismissed = true; },
+            &IMeetingQAControllerEvent::onQuestionMarkedAsDismissed);
     }
     SDKError ReopenQuestion(const wchar_t* questionId) override {
-        return Change("qa.ReopenQuestion", questionId, [](QuestionState& q) { q.dismissed = q.answered = false; },
-                      &IMeetingQAControllerEvent::onQuestionReopened);
+        return Change(
+            "qa.ReopenQuestion", questionId, [](QuestionState& q) { q.dismissed = q.answered = false; },
+            &IMeetingQAControllerEvent::onQuestionReopened);
     }
     SDKError StartLiving(const wchar_t* questionId) override {
-        return Change("qa.StartLiving", questionId,
-                      [](QuestionState& q) { q.amILiveAnswering = q.answering = q.liveAnswers = true; },
-                      &IMeetingQAControllerEvent::onLiveAnswerStarted);
+        return Change(
+            "qa.StartLiving", questionId,
+            [](QuestionState& q) { q.amILiveAnswering = q.answering = q.liveAnswers = true; },
+            &IMeetingQAControllerEvent::onLiveAnswerStarted);
     }
     SDKError EndLiving(const wchar_t* questionId) override {
-        return Change("qa.EndLiving", questionId,
-                      [](QuestionState& q) {
-                          q.amILiveAnswering = q.answering = false;
-                          q.answered = true;
-                      },
-                      &IMeetingQAControllerEvent::onLiveAnswerEnded);
+        return Change(
+            "qa.EndLiving", questionId,
+            [](QuestionState& q) {
+                q.amILiveAnswering = q.answering = false;
+                q.answered = true;
+            },
+            &IMeetingQAControllerEvent::onLiveAnswerEnded);
     }
     int GetAllQuestionCount() override { return Count("qa.GetAllQuestionCount", Everything); }
     int GetMyQuestionCount() override { return Count("qa.GetMyQuestionCount", Mine); }
@@ -119,7 +135,9 @@ public:
     IList<IQuestionItem*>* GetDismissedQuestionList() override {
         return List("qa.GetDismissedQuestionList", Dismissed);
     }
-    IList<IQuestionItem*>* GetAnsweredQuestionList() override { return List("qa.GetAnsweredQuestionList", Answered); }
+    IList<IQuestionItem*>* GetAnsweredQuestionList() override {
+        return List("qa.GetAnsweredQuestionList", Answered);
+    }
     IQuestionItem* GetQuestion(const wchar_t* questionId) override {
         InMeetingCall call("qa.GetQuestion", Describe(questionId));
         QuestionState* question = call.code ? nullptr : Find(call, questionId);
@@ -136,7 +154,9 @@ public:
         return nullptr;
     }
     bool IsQAEnabled() override { return Setting("qa.IsQAEnabled", 0); }
-    bool IsAskQuestionAnonymouslyEnabled() override { return Setting("qa.IsAskQuestionAnonymouslyEnabled", 1); }
+    bool IsAskQuestionAnonymouslyEnabled() override {
+        return Setting("qa.IsAskQuestionAnonymouslyEnabled", 1);
+    }
     bool IsAttendeeCanViewAllQuestions() override { return Setting("qa.IsAttendeeCanViewAllQuestions", 2); }
     bool IsVoteupEnabled() override { return Setting("qa.IsVoteupEnabled", 3); }
     bool IsCommentEnabled() override { return Setting("qa.IsCommentEnabled", 4); }
@@ -149,10 +169,12 @@ public:
                       &IMeetingQAControllerEvent::onAllowAttendeeViewAllQuestionStatus);
     }
     SDKError EnableVoteup(bool enable) override {
-        return Switch("qa.EnableVoteup", 3, enable, &IMeetingQAControllerEvent::onAllowAttendeeVoteupQuestionStatus);
+        return Switch("qa.EnableVoteup", 3, enable,
+                      &IMeetingQAControllerEvent::onAllowAttendeeVoteupQuestionStatus);
     }
     SDKError EnableComment(bool enable) override {
-        return Switch("qa.EnableComment", 4, enable, &IMeetingQAControllerEvent::onAllowAttendeeCommentQuestionStatus);
+        return Switch("qa.EnableComment", 4, enable,
+                      &IMeetingQAControllerEvent::onAllowAttendeeCommentQuestionStatus);
     }
 
 private:

@@ -162,12 +162,16 @@ IAudioRawDataHelper* AudioRawDataObject() {
     return &helper;
 }
 
-void StopAudioThread() { Audio().Stop(); }
+void StopAudioThread() {
+    Audio().Stop();
+}
 
 void FeedAudioFrames(const std::vector<int16_t>& samples, std::optional<uint32_t> userId) {
     Audio().Feed(samples.data(), samples.size(), userId);
 }
 
-void WaitUntilAudioDelivered() { Audio().WaitUntilDelivered(); }
+void WaitUntilAudioDelivered() {
+    Audio().WaitUntilDelivered();
+}
 
 }  // namespace HLVSDK::detail

@@ -39,11 +39,11 @@ struct InitParam {
     const wchar_t* webDomain = nullptr;     // the meeting service's HTTPS address
     const wchar_t* brandingName = nullptr;  // shown in the engine's window titles
     const wchar_t* supportUrl = nullptr;
-    HINSTANCE resourceModule = nullptr;     // where the engine finds the client's icons
+    HINSTANCE resourceModule = nullptr;  // where the engine finds the client's icons
     unsigned int smallIconId = 0;
     unsigned int bigIconId = 0;
-    int language = SDK_LANGUAGE_UNKNOWN;    // SdkLanguage
-    bool enableLogFile = true;              // the engine's own log in its logs folder
+    int language = SDK_LANGUAGE_UNKNOWN;  // SdkLanguage
+    bool enableLogFile = true;            // the engine's own log in its logs folder
     unsigned int logFileSizeMb = 5;
 };
 

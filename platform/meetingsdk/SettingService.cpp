@@ -49,7 +49,9 @@ public:
     SDKError SetMuteMicWhenJoin(bool mute) override {
         return SetFlag("audiosettings.SetMuteMicWhenJoin", &EngineState::muteMicWhenJoin, mute);
     }
-    bool IsMuteMicWhenJoin() override { return GetFlag("audiosettings.IsMuteMicWhenJoin", &EngineState::muteMicWhenJoin); }
+    bool IsMuteMicWhenJoin() override {
+        return GetFlag("audiosettings.IsMuteMicWhenJoin", &EngineState::muteMicWhenJoin);
+    }
 };
 
 class VideoSettings : public IVideoSettingContext {
@@ -88,7 +90,8 @@ public:
 class VirtualBackgroundSettings : public IVirtualBackgroundSettingContext {
 public:
     bool IsSupportVirtualBackground() override {
-        return GetFlag("virtualbackground.IsSupportVirtualBackground", &EngineState::virtualBackgroundSupported);
+        return GetFlag("virtualbackground.IsSupportVirtualBackground",
+                       &EngineState::virtualBackgroundSupported);
     }
 };
 
@@ -128,20 +131,24 @@ class SettingService : public ISettingService {
 public:
     IAudioSettingContext* GetAudioSettings() override { return Context("audiosettings", &audio_); }
     IVideoSettingContext* GetVideoSettings() override { return Context("videosettings", &video_); }
-    IRecordingSettingContext* GetRecordingSettings() override { return Context("recordingsettings", &recording_); }
+    IRecordingSettingContext* GetRecordingSettings() override {
+        return Context("recordingsettings", &recording_);
+    }
     ISettingUIStrategy* GetSettingUIStrategy() override { return Context("uistrategy", &strategy_); }
     IVirtualBackgroundSettingContext* GetVirtualBackgroundSettings() override {
         return Context("virtualbackground", &background_);
     }
     SDKError ShowSettingDlg(ShowSettingDlgParam& param) override {
-        SettingCall call("setting.ShowSettingDlg", std::to_string(param.left) + "," + std::to_string(param.top) + "," +
-                                                      Describe(param.show) + "," + Describe(param.centre) + "," +
-                                                      std::to_string(param.page));
+        SettingCall call("setting.ShowSettingDlg", std::to_string(param.left) + "," +
+                                                       std::to_string(param.top) + "," +
+                                                       Describe(param.show) + "," + Describe(param.centre) +
+                                                       "," + std::to_string(param.page));
         param.settingsWindow = nullptr;
         if (call.code)
             return static_cast<SDKError>(call.code);
         if (!call.state.settingsDialog)
-            call.state.settingsDialog = CreateEngineWindow(L"HLVSettingsDialogClass", L"Settings", param.parent, false);
+            call.state.settingsDialog =
+                CreateEngineWindow(L"HLVSettingsDialogClass", L"Settings", param.parent, false);
         if (!call.state.settingsDialog)
             return SDKERR_SERVICE_FAILED;
         PlaceEngineWindow(call.state.settingsDialog, param.left, param.top, param.show);

@@ -172,7 +172,9 @@ std::wstring LoggedInAccount() {
     });
 }
 
-std::wstring AccountCachePath() { return detail::AccountCachePath(); }
+std::wstring AccountCachePath() {
+    return detail::AccountCachePath();
+}
 
 void SetJoinSequence(std::vector<std::pair<int, int>> statuses) {
     Locked([&](Engine&, EngineState& state) {
@@ -405,9 +407,8 @@ void DeliverChat(const ChatMessage& message) {
 void SetChatStatus(const ChatStatus& status) {
     Locked([&](Engine& engine, EngineState& state) {
         state.chatStatus = status;
-        engine.Raise<IMeetingChatCtrlEvent>([status](IMeetingChatCtrlEvent& listener) {
-            listener.onChatStatusChanged(&status);
-        });
+        engine.Raise<IMeetingChatCtrlEvent>(
+            [status](IMeetingChatCtrlEvent& listener) { listener.onChatStatusChanged(&status); });
         return 0;
     });
 }
@@ -520,11 +521,15 @@ void HookMessage(int kind, const MSG& message) {
     });
 }
 
-void FeedAudio(const std::vector<int16_t>& samples) { detail::FeedAudioFrames(samples, std::nullopt); }
+void FeedAudio(const std::vector<int16_t>& samples) {
+    detail::FeedAudioFrames(samples, std::nullopt);
+}
 void FeedUserAudio(uint32_t userId, const std::vector<int16_t>& samples) {
     detail::FeedAudioFrames(samples, userId);
 }
-void WaitUntilAudioDelivered() { detail::WaitUntilAudioDelivered(); }
+void WaitUntilAudioDelivered() {
+    detail::WaitUntilAudioDelivered();
+}
 
 std::wstring ConfiguredProxy() {
     return Locked([](Engine&, EngineState& state) { return state.proxy; });

@@ -105,18 +105,18 @@ struct Person {
     int role = USER_ROLE_ATTENDEE;
     std::optional<bool> allowTalk;
 };
-unsigned int SelfUserId();  // 0 outside a meeting
+unsigned int SelfUserId();                          // 0 outside a meeting
 unsigned int AddParticipant(const Person& person);  // raises onUserJoin; returns the id
-void RemoveParticipant(unsigned int userId);         // raises onUserLeft
+void RemoveParticipant(unsigned int userId);        // raises onUserLeft
 std::optional<Person> Participant(unsigned int userId);
-void SetAudioMuted(unsigned int userId, bool muted);  // raises onUserAudioStatusChange
-void SetVideoOn(unsigned int userId, bool on);        // raises onUserVideoStatusChange
-void MakeHost(unsigned int userId);                   // raises onHostChangeNotification
-void SetCoHost(unsigned int userId, bool coHost);     // raises onCoHostChangeNotification
-void SetHandRaised(unsigned int userId, bool raised); // raises onLowOrRaiseHandStatusChanged
+void SetAudioMuted(unsigned int userId, bool muted);         // raises onUserAudioStatusChange
+void SetVideoOn(unsigned int userId, bool on);               // raises onUserVideoStatusChange
+void MakeHost(unsigned int userId);                          // raises onHostChangeNotification
+void SetCoHost(unsigned int userId, bool coHost);            // raises onCoHostChangeNotification
+void SetHandRaised(unsigned int userId, bool raised);        // raises onLowOrRaiseHandStatusChanged
 void Rename(unsigned int userId, const std::wstring& name);  // raises onUserNameChanged
-unsigned int AddWaitingUser(const Person& person);    // raises onWatingRoomUserJoin
-void RemoveWaitingUser(unsigned int userId);          // raises onWatingRoomUserLeft
+unsigned int AddWaitingUser(const Person& person);           // raises onWatingRoomUserJoin
+void RemoveWaitingUser(unsigned int userId);                 // raises onWatingRoomUserLeft
 
 // Sharing, chat, webinar, call-outs, live stream, Q&A.
 void SetSharing(int status, unsigned int userId);  // SharingStatus; raises onSharingStatus
@@ -130,11 +130,11 @@ struct ChatMessage {
     bool toAll = true;
     bool toAllPanelists = false;
 };
-void DeliverChat(const ChatMessage& message);          // raises onChatMessage
-void SetChatStatus(const ChatStatus& status);          // raises onChatStatusChanged
+void DeliverChat(const ChatMessage& message);                 // raises onChatMessage
+void SetChatStatus(const ChatStatus& status);                 // raises onChatStatusChanged
 void SetWebinar(std::optional<WebinarMeetingStatus> status);  // null: not a webinar
-void RaiseCalloutStatus(int status);                   // raises onCalloutStatusNotify
-void RaiseLiveStreamStatus(int status);                // raises onLiveStreamStatusChange
+void RaiseCalloutStatus(int status);                          // raises onCalloutStatusNotify
+void RaiseLiveStreamStatus(int status);                       // raises onLiveStreamStatusChange
 std::wstring AddQuestion(const std::wstring& text, const std::wstring& sender);  // raises onAddQuestion
 
 // ---- Settings and windows ------------------------------------------------------------
