@@ -11,6 +11,7 @@
 #include <string>
 
 #include "win32/Error.h"
+#include "win32/internal/Encoding.h"
 
 namespace win32::folders {
 
@@ -37,53 +38,13 @@ std::string TrimSlash(std::string path) {
 }
 
 // Paths here come from the environment and the password database: plain bytes, taken
-// as UTF-8 and widened one code point at a time (invalid bytes map to U+FFFD).
+// as UTF-8 (invalid bytes map to U+FFFD).
 std::wstring Widen(const std::string& text) {
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        uint32_t cp = 0xFFFD;
-        size_t length = 1;
-        if (byte < 0x80) {
-            cp = byte;
-        } else if ((byte & 0xE0) == 0xC0 && i + 1 < text.size()) {
-            cp = ((byte & 0x1F) << 6) | (text[i + 1] & 0x3F);
-            length = 2;
-        } else if ((byte & 0xF0) == 0xE0 && i + 2 < text.size()) {
-            cp = ((byte & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
-            length = 3;
-        } else if ((byte & 0xF8) == 0xF0 && i + 3 < text.size()) {
-            cp = ((byte & 0x07) << 18) | ((text[i + 1] & 0x3F) << 12) | ((text[i + 2] & 0x3F) << 6) |
-                 (text[i + 3] & 0x3F);
-            length = 4;
-        }
-        out += static_cast<wchar_t>(cp);
-        i += length;
-    }
-    return out;
+    return internal::FromUtf8(text);
 }
 
 std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        auto cp = static_cast<uint32_t>(wc);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
+    return internal::ToUtf8(text);
 }
 
 bool MakeTree(const std::string& path, mode_t mode) {
@@ -183,9 +144,13 @@ BOOL CopyOut(const std::wstring& value, LPWSTR out, size_t capacity) {
 BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL) {
     switch (csidl) {
         case CSIDL_APPDATA:
-        case CSIDL_LOCAL_APPDATA: return CopyOut(win32::folders::UserData(), path, MAX_PATH);
-        case CSIDL_PERSONAL: return CopyOut(win32::folders::Documents(), path, MAX_PATH);
-        default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+        case CSIDL_LOCAL_APPDATA:
+            return CopyOut(win32::folders::UserData(), path, MAX_PATH);
+        case CSIDL_PERSONAL:
+            return CopyOut(win32::folders::Documents(), path, MAX_PATH);
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
     }
 }
 

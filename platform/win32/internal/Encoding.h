@@ -1,0 +1,26 @@
+#pragma once
+// Text conversions inside the win32 stand-in: UTF-8 for what Linux hands over (paths,
+// files, the environment) and code page 936 for the narrow ("A") functions. Lenient
+// (invalid input becomes U+FFFD, or '?' towards code page 936); never throws; thread-safe.
+// Not part of the stand-in's interface: only its own sources include it.
+
+#include <string>
+#include <string_view>
+
+namespace win32::internal {
+
+std::string ToUtf8(std::wstring_view text);
+std::wstring FromUtf8(std::string_view text);
+
+std::wstring FromAnsi(std::string_view text);  // code page 936
+std::string ToAnsi(std::wstring_view text);    // code page 936
+
+// The text of a zero-terminated argument, empty for a null pointer.
+inline std::wstring_view Arg(const wchar_t* text) {
+    return text ? std::wstring_view(text) : std::wstring_view();
+}
+inline std::string_view Arg(const char* text) {
+    return text ? std::string_view(text) : std::string_view();
+}
+
+}  // namespace win32::internal

@@ -1,0 +1,10 @@
+#include "core/WindowScaling.h"
+
+int ScaledWindowDpi(int monitorDpi) {
+    double factor = monitorDpi / 96.0;
+    if (factor == 2.25 || factor == 2.75 || factor == 3.25)
+        factor += 0.25;
+    if (factor > 3.5)
+        factor = 3.5;
+    return static_cast<int>(factor * 96);
+}

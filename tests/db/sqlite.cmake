@@ -1,0 +1,1 @@
+halvo_test(db_sqlite_test LABEL db SOURCES SQLiteWrapperTest.cpp DEPS db)
