@@ -3,7 +3,7 @@
 // except loopback, in interface-index order; an adapter's name is its interface name
 // ("wlan0", "enp3s0"). Thread-safe; read fresh on every call.
 
-#include "win32/Types.h"
+#include "winbase/Types.h"
 
 constexpr DWORD NO_ERROR = 0;
 constexpr size_t MAX_ADAPTER_NAME = 128;

@@ -5,7 +5,7 @@
 // interface, "WLAN 2" for the second, "Ethernet", "Ethernet 2"... for the others.
 // Only the local machine (a null server name) can be configured. Thread-safe.
 
-#include "win32/Types.h"
+#include "winbase/Types.h"
 
 // NO_ERROR with a handle; ERROR_ACCESS_DENIED for a remote server.
 DWORD MprConfigServerConnect(LPWSTR serverName, HANDLE* config);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "win32/Types.h"
+#include "winbase/Types.h"
 
 namespace iphlpapi {
 

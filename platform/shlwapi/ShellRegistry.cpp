@@ -132,7 +132,7 @@ public:
     template <typename Action>
     LSTATUS WithValues(bool write, Action action) {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::string folder = winbase::UserDataFolder() + "/registry";
+        std::string folder = winbase::UserDataFolder() + "/quelt-registry";
         ::mkdir(folder.c_str(), 0700);
         std::string path = folder + "/" + rootName_ + ".values";
         int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -1,10 +1,10 @@
 #pragma once
 // The shell's registry value functions over the current user's root. The values live in
-// one file per root in the per-user data folder ("registry/HKEY_CURRENT_USER.values");
+// one file per root in the per-user data folder ("quelt-registry/HKEY_CURRENT_USER.values");
 // key and value names compare case-insensitively (ASCII). Thread-safe, and safe between
 // processes: every change rewrites the file under an exclusive lock.
 
-#include "win32/Types.h"
+#include "winbase/Types.h"
 
 using LSTATUS = LONG;
 

@@ -4,7 +4,7 @@
 // thread-safe. The pool's threads start with the first work object and end (joined) when the
 // last one is closed and idle, so that no thread runs the library's code after it unloads.
 
-#include "win32/Types.h"
+#include "winbase/Types.h"
 
 struct TP_WORK;
 struct TP_CALLBACK_INSTANCE;

@@ -3,7 +3,7 @@
 // security, class creation, proxy blankets, BSTR strings and VARIANT values. Objects are
 // reference-counted through IUnknown. Thread-safe; initialisation is counted per thread.
 
-#include "win32/Types.h"
+#include "winbase/Types.h"
 
 struct GUID {
     uint32_t Data1;

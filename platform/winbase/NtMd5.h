@@ -4,7 +4,7 @@
 // four state words, the 64-byte input block and the 16-byte digest that MD5Final fills.
 // Standard MD5 (RFC 1321); any thread, one context per computation.
 
-#include "win32/Types.h"
+#include "winbase/Types.h"
 
 struct MD5_CTX {
     ULONG i[2];

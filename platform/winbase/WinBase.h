@@ -4,7 +4,7 @@
 // into QueltSDK with hidden visibility; the client has its own (platform/win32).
 // Every function is thread-safe.
 
-#include "win32/Types.h"
+#include "winbase/Types.h"
 
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 constexpr DWORD ERROR_PROC_NOT_FOUND = 127;

@@ -15,7 +15,7 @@
 //
 // Every function is thread-safe; operations on one request must not overlap.
 
-#include "win32/Types.h"
+#include "winbase/Types.h"
 
 using HINTERNET = void*;
 using INTERNET_PORT = WORD;

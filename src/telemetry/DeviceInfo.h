@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "wbem/Wbem.h"
-#include "win32/Types.h"
+#include "winbase/Types.h"
 
 namespace quelt {
 

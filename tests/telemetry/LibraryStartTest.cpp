@@ -7,29 +7,13 @@
 #include <set>
 #include <string>
 
+#include "Markers.h"
 #include "QueltLibrary.h"
 #include "TestHome.h"
 #include "shlwapi/ShellRegistry.h"
-#include "winbase/NtMd5.h"
-#include "winbase/WinBase.h"
 
 namespace telemetry_test {
 namespace {
-
-std::string Md5Hex(const std::string& text) {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    auto init = reinterpret_cast<MD5InitFunction>(GetProcAddress(ntdll, "MD5Init"));
-    auto update = reinterpret_cast<MD5UpdateFunction>(GetProcAddress(ntdll, "MD5Update"));
-    auto final = reinterpret_cast<MD5FinalFunction>(GetProcAddress(ntdll, "MD5Final"));
-    MD5_CTX context;
-    init(&context);
-    update(&context, reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned>(text.size()));
-    final(&context);
-    char hex[33];
-    for (int k = 0; k < 16; ++k)
-        std::snprintf(hex + 2 * k, 3, "%02x", context.digest[k]);
-    return hex;
-}
 
 std::set<std::string> DynamicSymbols(const std::string& options) {
     std::string command = "nm -D " + options + " " + QueltLibrary::BuiltLibrary().string();
@@ -81,12 +65,8 @@ class LibraryStart : public ::testing::TestWithParam<RefusedStart> {};
 TEST_P(LibraryStart, TheFirstResultIsTheAnswerOfEveryLaterStart) {
     const RefusedStart& start = GetParam();
     TestHome home;
-    if (start.markerType != REG_NONE) {
-        std::string data = Md5Hex(start.markerData);
-        ASSERT_EQ(SHSetValueA(HKEY_CURRENT_USER, "Software\\QueltSDK", Md5Hex("biz-7").c_str(),
-                              start.markerType, data.data(), static_cast<DWORD>(data.size())),
-                  ERROR_SUCCESS);
-    }
+    if (start.markerType != REG_NONE)
+        WriteMarker("biz-7", start.markerType, Md5Hex(start.markerData));
     QueltLibrary library(home.path() / "lib", start.settings);
 
     testing::internal::CaptureStderr();
