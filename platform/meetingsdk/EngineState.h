@@ -126,6 +126,8 @@ struct EngineState {
     int scriptedAuthResult = SDKERR_OK;
     int scriptedLoginStatus = LOGIN_SUCCESS;
     bool authPending = false;
+    std::wstring appKey;  // the credentials of the last authentication, never written anywhere
+    std::wstring appSecret;
     bool authenticated = false;
     int loginStatus = LOGIN_IDLE;
     std::wstring accountName;
