@@ -44,9 +44,13 @@ private:
 
 }  // namespace
 
-CAuthServiceMgr::~CAuthServiceMgr() { Uninit(); }
+CAuthServiceMgr::~CAuthServiceMgr() {
+    Uninit();
+}
 
-void CAuthServiceMgr::SetEvent(IAuthServiceMgrEvent* sink) { sink_ = sink; }
+void CAuthServiceMgr::SetEvent(IAuthServiceMgrEvent* sink) {
+    sink_ = sink;
+}
 
 bool CAuthServiceMgr::Init() {
     if (created_)
@@ -102,7 +106,9 @@ bool CAuthServiceMgr::Logout() {
     return service_->Logout() == HLVSDK::SDKERR_OK;
 }
 
-int CAuthServiceMgr::GetLoginStatus() { return service_ ? service_->GetLoginStatus() : 0; }
+int CAuthServiceMgr::GetLoginStatus() {
+    return service_ ? service_->GetLoginStatus() : 0;
+}
 
 void CAuthServiceMgr::onAuthenticationResult(int result) {
     authenticated_ = result == HLVSDK::SDKERR_OK;

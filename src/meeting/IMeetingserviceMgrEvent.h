@@ -65,7 +65,7 @@ public:
     virtual void onWatingRoomUserJoin(unsigned int userId) = 0;
     virtual void onWatingRoomUserLeft(unsigned int userId) = 0;
     virtual void onLiveStreamStatusChange(int status) = 0;
-    virtual void onMeetingAudioData(HLVSDK::AudioRawData* data) = 0;                 // audio thread
+    virtual void onMeetingAudioData(HLVSDK::AudioRawData* data) = 0;                // audio thread
     virtual void onUserAudioData(HLVSDK::AudioRawData* data, uint32_t userId) = 0;  // audio thread
 
 protected:

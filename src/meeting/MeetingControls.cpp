@@ -10,7 +10,9 @@ namespace {
 
 using HLVSDK::SDKERR_OK;
 
-bool Ok(int code) { return code == SDKERR_OK; }
+bool Ok(int code) {
+    return code == SDKERR_OK;
+}
 
 }  // namespace
 
@@ -32,37 +34,41 @@ bool CMeetingServiceMgr::MuteAllAudio() {
     return Ok(code);
 }
 
-bool CMeetingServiceMgr::UnMuteAllAudio() { return audio_ && IsInMeeting(false) && Ok(audio_->UnMuteAudio(0)); }
+bool CMeetingServiceMgr::UnMuteAllAudio() {
+    return audio_ && IsInMeeting(false) && Ok(audio_->UnMuteAudio(0));
+}
+
+template <class Act>
+void CMeetingServiceMgr::ForEachMySelf(Act act) {
+    HLVSDK::IList<unsigned int>* list = GetParticipantsList();
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        HLVSDK::IUserInfo* user = participants_->GetUserByUserID(list->GetItem(i));
+        if (user && user->IsMySelf())
+            act(user->GetUserID());
+    }
+}
 
 bool CMeetingServiceMgr::MuteSelf() {
     if (!audio_ || !IsInMeeting(false))
         return false;
-    if (HLVSDK::IList<unsigned int>* list = participants_ ? participants_->GetParticipantsList() : nullptr) {
-        for (int i = 0; i < list->GetCount(); ++i) {
-            HLVSDK::IUserInfo* user = participants_->GetUserByUserID(list->GetItem(i));
-            if (user && user->IsMySelf())
-                audio_->MuteAudio(user->GetUserID(), false);
-        }
-    }
+    ForEachMySelf([this](unsigned int self) { audio_->MuteAudio(self, false); });
     return true;
 }
 
 bool CMeetingServiceMgr::UnMuteSelf() {
     if (!audio_ || !IsInMeeting(false))
         return false;
-    if (HLVSDK::IList<unsigned int>* list = participants_ ? participants_->GetParticipantsList() : nullptr) {
-        for (int i = 0; i < list->GetCount(); ++i) {
-            HLVSDK::IUserInfo* user = participants_->GetUserByUserID(list->GetItem(i));
-            if (user && user->IsMySelf())
-                audio_->UnMuteAudio(user->GetUserID());
-        }
-    }
+    ForEachMySelf([this](unsigned int self) { audio_->UnMuteAudio(self); });
     return true;
 }
 
-bool CMeetingServiceMgr::JoinAudio() { return audio_ && IsInMeeting(false) && Ok(audio_->JoinVoip()); }
+bool CMeetingServiceMgr::JoinAudio() {
+    return audio_ && IsInMeeting(false) && Ok(audio_->JoinVoip());
+}
 
-bool CMeetingServiceMgr::CanUnMuteBySelf() { return meetingService_ && audio_ && audio_->CanUnMuteBySelf(); }
+bool CMeetingServiceMgr::CanUnMuteBySelf() {
+    return meetingService_ && audio_ && audio_->CanUnMuteBySelf();
+}
 
 bool CMeetingServiceMgr::EnableMuteOnEntry(bool enable) {
     if (!audio_ || !IsInMeeting(false) || !Ok(audio_->EnableMuteOnEntry(enable)))
@@ -80,9 +86,13 @@ bool CMeetingServiceMgr::EnablePlayChimeWhenEnterOrExit(bool enable) {
 
 // ---- Video ----
 
-bool CMeetingServiceMgr::MuteVideo() { return video_ && IsInMeeting(false) && Ok(video_->MuteVideo()); }
+bool CMeetingServiceMgr::MuteVideo() {
+    return video_ && IsInMeeting(false) && Ok(video_->MuteVideo());
+}
 
-bool CMeetingServiceMgr::UnMuteVideo() { return video_ && IsInMeeting(false) && Ok(video_->UnmuteVideo()); }
+bool CMeetingServiceMgr::UnMuteVideo() {
+    return video_ && IsInMeeting(false) && Ok(video_->UnmuteVideo());
+}
 
 bool CMeetingServiceMgr::StopAttendeeVideo(unsigned int userId) {
     return video_ && IsInMeeting(false) && Ok(video_->StopAttendeeVideo(userId));
@@ -180,7 +190,9 @@ std::wstring CMeetingServiceMgr::GetRecordingFolder() {
     return folder ? std::wstring(folder) : std::wstring();
 }
 
-bool CMeetingServiceMgr::StopShare() { return share_ && IsInMeeting(false) && Ok(share_->StopShare()); }
+bool CMeetingServiceMgr::StopShare() {
+    return share_ && IsInMeeting(false) && Ok(share_->StopShare());
+}
 
 void CMeetingServiceMgr::StartLiveStreamWithSteamingURL(LiveStreamRequest request) {
     if (!meetingService_ || !liveStream_)
@@ -188,18 +200,20 @@ void CMeetingServiceMgr::StartLiveStreamWithSteamingURL(LiveStreamRequest reques
     // The stream key never reaches the log.
     LOGI << "streaming url " << hlog::RedactUrl(request.streamingUrl) << ", broadcast url "
          << hlog::RedactUrl(request.broadcastUrl);
-    int code = liveStream_->StartLiveStreamWithSteamingURL(request.streamingUrl.c_str(), request.streamKey.c_str(),
-                                                           request.broadcastUrl.c_str());
-    if (!Ok(code))
+    int code = liveStream_->StartLiveStreamWithSteamingURL(
+        request.streamingUrl.c_str(), request.streamKey.c_str(), request.broadcastUrl.c_str());
+    if (!Ok(code)) {
         LOGE << " error code " << code;
+    }
 }
 
 void CMeetingServiceMgr::StopLiveStream() {
     if (!meetingService_ || !liveStream_)
         return;
     int code = liveStream_->StopLiveStream();
-    if (!Ok(code))
+    if (!Ok(code)) {
         LOGE << "StopLiveStream error code " << code;
+    }
 }
 
 // ---- Controllers, user interface, hooker, raw audio ----

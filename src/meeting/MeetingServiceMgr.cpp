@@ -44,16 +44,18 @@ bool CMeetingServiceMgr::Init() {
         HLVSDK::IMeetingService& service = *meetingService_;
         audio_ = take(service.GetAudioController(), static_cast<HLVSDK::IMeetingAudioCtrlEvent*>(this));
         chat_ = take(service.GetChatController(), static_cast<HLVSDK::IMeetingChatCtrlEvent*>(this));
-        participants_ =
-            take(service.GetParticipantsController(), static_cast<HLVSDK::IMeetingParticipantsCtrlEvent*>(this));
-        recording_ = take(service.GetRecordingController(), static_cast<HLVSDK::IMeetingRecordingCtrlEvent*>(this));
+        participants_ = take(service.GetParticipantsController(),
+                             static_cast<HLVSDK::IMeetingParticipantsCtrlEvent*>(this));
+        recording_ =
+            take(service.GetRecordingController(), static_cast<HLVSDK::IMeetingRecordingCtrlEvent*>(this));
         remote_ = take(service.GetRemoteController(), static_cast<HLVSDK::IMeetingRemoteCtrlEvent*>(this));
         share_ = take(service.GetShareController(), static_cast<HLVSDK::IMeetingShareCtrlEvent*>(this));
         video_ = take(service.GetVideoController(), static_cast<HLVSDK::IMeetingVideoCtrlEvent*>(this));
         h323Helper_ = take(service.GetH323Helper(), static_cast<HLVSDK::IMeetingH323HelperEvent*>(this));
         ui_ = take(service.GetUIController(), static_cast<HLVSDK::IMeetingUIControllerEvent*>(this));
         webinar_ = take(service.GetWebinarController(), static_cast<HLVSDK::IMeetingWebinarCtrlEvent*>(this));
-        qaController_ = take(service.GetQAController(), static_cast<HLVSDK::IMeetingQAControllerEvent*>(this));
+        qaController_ =
+            take(service.GetQAController(), static_cast<HLVSDK::IMeetingQAControllerEvent*>(this));
         liveStream_ =
             take(service.GetLiveStreamController(), static_cast<HLVSDK::IMeetingLiveStreamCtrlEvent*>(this));
     }
@@ -143,14 +145,17 @@ bool CMeetingServiceMgr::Uninit() {
     return meetingCode == SDKERR_OK && settingCode == SDKERR_OK;
 }
 
-void CMeetingServiceMgr::SetEvent(IMeetingserviceMgrEvent* sink) { sink_ = sink; }
+void CMeetingServiceMgr::SetEvent(IMeetingserviceMgrEvent* sink) {
+    sink_ = sink;
+}
 
 bool CMeetingServiceMgr::IsInMeeting(bool log) {
     if (!meetingService_)
         return false;
     int status = meetingService_->GetMeetingStatus();
-    if (log)
+    if (log) {
         LOGI << "IsInMeeting : " << status;
+    }
     return !NotInMeeting(status);
 }
 

@@ -148,6 +148,9 @@ private:
     void ApplySettingDialogPages();
     bool ApplyJoinRules(bool audioOff, bool videoOff, bool muteOnJoin, bool videoOffOnJoin, bool mayTurnOff);
     void ClearLeftUsers();
+    // Calls `act` with the user id of every participant marked as this client.
+    template <class Act>
+    void ForEachMySelf(Act act);
     IMeetingserviceMgrEvent* Sink() const { return sink_.load(); }
 
     // Engine events (forwarded to the sink, see MeetingEvents.cpp).
@@ -155,7 +158,8 @@ private:
     void onNetworkWarning(int) override {}
     void onMeetingDetailsChanged(HLVSDK::IMeetingInfo*) override {}
     void onActivitiesSuspended() override {}
-    void onUserAudioStatusChange(HLVSDK::IList<HLVSDK::IUserAudioStatus*>* statuses, const wchar_t* extra) override;
+    void onUserAudioStatusChange(HLVSDK::IList<HLVSDK::IUserAudioStatus*>* statuses,
+                                 const wchar_t* extra) override;
     void onActiveSpeakersChanged(HLVSDK::IList<unsigned int>*) override {}
     void onHostAsksToUnmute() override {}
     void onChatMessage(HLVSDK::IChatMsgInfo* message, const wchar_t* extra) override;

@@ -45,6 +45,8 @@ bool Init() {
     return true;
 }
 
-bool CleanUp() { return HLVSDK::CleanUPSDK() == HLVSDK::SDKERR_OK; }
+bool CleanUp() {
+    return HLVSDK::CleanUPSDK() == HLVSDK::SDKERR_OK;
+}
 
 }  // namespace CSDKHelper

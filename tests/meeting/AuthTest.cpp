@@ -52,7 +52,8 @@ TEST_F(AuthTest, AuthenticationResultsReachTheSinkOnTheMainThread) {
     EXPECT_EQ(authSink_.events, std::vector<std::string>{"auth 0"});
     EXPECT_FALSE(authSink_.offMainThread);
     EXPECT_TRUE(auth_->IsSDKAuthSuccess());
-    EXPECT_TRUE(fake::AuthenticatedWith(Utf8ToWide(hidden::MeetingAppKey()), Utf8ToWide(hidden::MeetingAppSecret())));
+    EXPECT_TRUE(
+        fake::AuthenticatedWith(Utf8ToWide(hidden::MeetingAppKey()), Utf8ToWide(hidden::MeetingAppSecret())));
 
     // Once authenticated, the client never asks again.
     EXPECT_TRUE(auth_->SDKAuth());

@@ -48,9 +48,11 @@ TEST_F(MeetingControlsTest, EachControlIsTrueOnlyWhenTheEngineAnswersZero) {
     using M = CMeetingServiceMgr;
     const Control controls[] = {
         {"MuteAudio", "audio.MuteAudio", "audio", true, [](M& m, unsigned u) { return m.MuteAudio(u); }},
-        {"UnMuteAudio", "audio.UnMuteAudio", "audio", true, [](M& m, unsigned u) { return m.UnMuteAudio(u); }},
+        {"UnMuteAudio", "audio.UnMuteAudio", "audio", true,
+         [](M& m, unsigned u) { return m.UnMuteAudio(u); }},
         {"MuteAllAudio", "audio.MuteAudio", "audio", true, [](M& m, unsigned) { return m.MuteAllAudio(); }},
-        {"UnMuteAllAudio", "audio.UnMuteAudio", "audio", true, [](M& m, unsigned) { return m.UnMuteAllAudio(); }},
+        {"UnMuteAllAudio", "audio.UnMuteAudio", "audio", true,
+         [](M& m, unsigned) { return m.UnMuteAllAudio(); }},
         {"JoinAudio", "audio.JoinVoip", "audio", true, [](M& m, unsigned) { return m.JoinAudio(); }},
         {"EnableMuteOnEntry", "audio.EnableMuteOnEntry", "audio", true,
          [](M& m, unsigned) { return m.EnableMuteOnEntry(true); }},
@@ -64,13 +66,16 @@ TEST_F(MeetingControlsTest, EachControlIsTrueOnlyWhenTheEngineAnswersZero) {
          [](M& m, unsigned u) { return m.AskAttendeeToStartVideo(u); }},
         {"SpotlightVideo", "video.SpotlightVideo", "video", true,
          [](M& m, unsigned u) { return m.SpotlightVideo(true, u); }},
-        {"SetAsHost", "participants.MakeHost", "participants", false, [](M& m, unsigned u) { return m.SetAsHost(u); }},
+        {"SetAsHost", "participants.MakeHost", "participants", false,
+         [](M& m, unsigned u) { return m.SetAsHost(u); }},
         {"RemoveUser", "participants.ExpelUser", "participants", false,
          [](M& m, unsigned u) { return m.RemoveUser(u); }},
         {"ChangeUserName", "participants.ChangeUserName", "participants", false,
          [](M& m, unsigned u) { return m.ChangeUserName(u, L"Robert", true); }},
-        {"LockMeeting", "meeting.LockMeeting", "meeting", true, [](M& m, unsigned) { return m.LockMeeting(); }},
-        {"UnlockMeeting", "meeting.UnlockMeeting", "meeting", true, [](M& m, unsigned) { return m.UnlockMeeting(); }},
+        {"LockMeeting", "meeting.LockMeeting", "meeting", true,
+         [](M& m, unsigned) { return m.LockMeeting(); }},
+        {"UnlockMeeting", "meeting.UnlockMeeting", "meeting", true,
+         [](M& m, unsigned) { return m.UnlockMeeting(); }},
         {"AllowLocalRecording", "recording.AllowLocalRecording", "recording", false,
          [](M& m, unsigned u) { return m.AllowLocalRecording(u); }},
         {"DisAllowLocalRecording", "recording.DisallowLocalRecording", "recording", false,
@@ -163,8 +168,10 @@ TEST_F(MeetingControlsTest, SelfAndHostLookups) {
 }
 
 TEST_F(MeetingControlsTest, UiControllerSharingOptionAndSettingsDialog) {
+    Fresh("ui", true);
+    EXPECT_EQ(meeting_->SetShareUIOption(true), 7) << "no UI controller kept";
+    EXPECT_EQ(meeting_->GetUIController(), nullptr);
     Fresh("", true);
-    EXPECT_EQ(meeting_->SetShareUIOption(true), 7) << "no UI controller kept yet";
     ASSERT_NE(meeting_->GetUIController(), nullptr);
     EXPECT_EQ(meeting_->SetShareUIOption(true), 0);
     EXPECT_EQ(fake::Option("ui.ShowSharingToolbar"), true);
@@ -187,7 +194,8 @@ TEST_F(MeetingControlsTest, UiControllerSharingOptionAndSettingsDialog) {
 
 TEST_F(MeetingControlsTest, LiveStreamKeepsTheKeyOutOfTheRecord) {
     Fresh("", true);
-    meeting_->StartLiveStreamWithSteamingURL({L"rtmp://live.test/app?token=1", L"stream-key-1", L"https://b.test"});
+    meeting_->StartLiveStreamWithSteamingURL(
+        {L"rtmp://live.test/app?token=1", L"stream-key-1", L"https://b.test"});
     auto call = fake::LastCall("livestream.StartLiveStreamWithSteamingURL");
     ASSERT_TRUE(call);
     EXPECT_EQ(call->arguments, "rtmp://live.test/app?token=1,***,https://b.test");
@@ -277,15 +285,19 @@ TEST_F(MeetingControlsTest, ForwardingAndAClearedSink) {
     fake::RaiseCalloutStatus(HLVSDK::H323_CALLOUT_SUCCESS);
     fake::RaiseLiveStreamStatus(HLVSDK::LIVE_STREAM_IN_PROGRESS);
     fake::DeliverChat({});
-    fake::Raise<HLVSDK::IMeetingRemoteCtrlEvent>([](HLVSDK::IMeetingRemoteCtrlEvent& e) { e.onRemoteControlStatus(1, 2); });
-    fake::Raise<HLVSDK::IMeetingWebinarCtrlEvent>([](HLVSDK::IMeetingWebinarCtrlEvent& e) { e.onAttendeeChatDisallowed(); });
-    fake::Raise<HLVSDK::IMeetingQAControllerEvent>([](HLVSDK::IMeetingQAControllerEvent& e) { e.onLiveAnswerEnded(L"q1"); });
+    fake::Raise<HLVSDK::IMeetingRemoteCtrlEvent>(
+        [](HLVSDK::IMeetingRemoteCtrlEvent& e) { e.onRemoteControlStatus(1, 2); });
+    fake::Raise<HLVSDK::IMeetingWebinarCtrlEvent>(
+        [](HLVSDK::IMeetingWebinarCtrlEvent& e) { e.onAttendeeChatDisallowed(); });
+    fake::Raise<HLVSDK::IMeetingQAControllerEvent>(
+        [](HLVSDK::IMeetingQAControllerEvent& e) { e.onLiveAnswerEnded(L"q1"); });
     fake::Raise<HLVSDK::IMeetingConfigurationEvent>(
         [](HLVSDK::IMeetingConfigurationEvent& e) { e.onConfigurationNotice(L"notice"); });
     ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onConfigurationNotice"); }));
     std::vector<std::string> heard(sink_.events.end() - 7, sink_.events.end());
-    EXPECT_EQ(heard, (std::vector<std::string>{"callout 2", "callout 1", "onLiveStreamStatusChange", "onChatMessage",
-                                               "onWebinarSomeStatus5", "onQuestionStatus6", "onConfigurationNotice"}))
+    EXPECT_EQ(heard, (std::vector<std::string>{"callout 2", "callout 1", "onLiveStreamStatusChange",
+                                               "onChatMessage", "onWebinarSomeStatus5", "onQuestionStatus6",
+                                               "onConfigurationNotice"}))
         << "the remote-control event is dropped";
 
     // Without a sink the invite button is still answered as handled, and nothing is heard.

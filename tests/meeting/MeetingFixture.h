@@ -82,7 +82,9 @@ struct MeetingSink : IMeetingserviceMgrEvent {
     void onWebinarSomeStatus3() override { Note("onWebinarSomeStatus3"); }
     void onWebinarSomeStatus4() override { Note("onWebinarSomeStatus4"); }
     void onWebinarSomeStatus5() override { Note("onWebinarSomeStatus5"); }
-    void onAttendeeAudioStatusChange(unsigned int, bool, bool) override { Note("onAttendeeAudioStatusChange"); }
+    void onAttendeeAudioStatusChange(unsigned int, bool, bool) override {
+        Note("onAttendeeAudioStatusChange");
+    }
     void onUIHookerMessage(int kind, MSG message) override {
         Note("hook " + std::to_string(kind) + " " + std::to_string(message.message));
     }
@@ -175,8 +177,11 @@ protected:
         bool accepted = asHost ? meeting_->Start(987654321, false, false, false, false, -1)
                                : meeting_->Join(987654321, false, false, false, false, L"Ann", 0, nullptr);
         ASSERT_TRUE(accepted);
-        ASSERT_TRUE(PumpUntil([this] { return meeting_->IsInMeeting(false); }));
+        ASSERT_TRUE(PumpUntil([this] { return InMeetingNow(); }));
     }
+
+    // The engine reports the meeting joined (IsInMeeting is already true while connecting).
+    bool InMeetingNow() { return meeting_->GetMeetingStatus() == HLVSDK::MEETING_STATUS_IN_MEETING; }
 
     std::filesystem::path home_;
     AuthSink authSink_;

@@ -76,8 +76,7 @@ TEST_F(MeetingOperationsTest, JoinRulesForTheEnginesJoinOptions) {
         {true, true, false, false, 0, true, true},    // the meeting asks: both switched on
         {false, false, true, true, 1, false, false},  // a join of type 1 switches set options off
         {false, false, true, true, 0, true, true},    // any other type leaves them on
-        {false, false, false, false, 1, false, false},
-        {true, false, true, true, 1, true, false},
+        {false, false, false, false, 1, false, false}, {true, false, true, true, 1, true, false},
     };
     LogIn();
     ASSERT_TRUE(meeting_->Init());
@@ -86,14 +85,15 @@ TEST_F(MeetingOperationsTest, JoinRulesForTheEnginesJoinOptions) {
         ASSERT_TRUE(meeting_->SetTurnOffVideoWhenJoinMeeting(c.videoOffOnJoin));
         ASSERT_TRUE(meeting_->Join(55501, c.audioOff, c.videoOff, c.muteOnJoin, c.videoOffOnJoin, L"Ann",
                                    c.joinType, nullptr));
-        SCOPED_TRACE(testing::Message() << "audioOff " << c.audioOff << " videoOff " << c.videoOff << " type "
-                                        << c.joinType);
+        SCOPED_TRACE(testing::Message()
+                     << "audioOff " << c.audioOff << " videoOff " << c.videoOff << " type " << c.joinType);
         EXPECT_EQ(meeting_->IsMuteAudioWhenJoinMeeting(), c.expectMute);
         EXPECT_EQ(meeting_->IsTurnOffVideoWhenJoinMeeting(), c.expectVideoOff);
         EXPECT_EQ(fake::LastJoin().videoOff, c.videoOff);
-        ASSERT_TRUE(PumpUntil([this] { return meeting_->IsInMeeting(false); }));
+        ASSERT_TRUE(PumpUntil([this] { return InMeetingNow(); }));
         ASSERT_TRUE(meeting_->LeaveMeeting());
-        ASSERT_TRUE(PumpUntil([this] { return meeting_->GetMeetingStatus() == HLVSDK::MEETING_STATUS_ENDED; }));
+        ASSERT_TRUE(
+            PumpUntil([this] { return meeting_->GetMeetingStatus() == HLVSDK::MEETING_STATUS_ENDED; }));
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(MeetingOperationsTest, JoinByNumberWithPasswordAndWhileInAMeeting) {
     EXPECT_EQ(join.meetingNumber, 123456789012u);
     EXPECT_EQ(join.displayName, L"Ann");
     EXPECT_EQ(join.password, std::optional<std::wstring>(L"pass"));
-    ASSERT_TRUE(PumpUntil([this] { return meeting_->IsInMeeting(true); }));
+    ASSERT_TRUE(PumpUntil([this] { return meeting_->IsInMeeting(true) && InMeetingNow(); }));
     EXPECT_TRUE(sink_.Heard("status 1 0"));
     EXPECT_TRUE(sink_.Heard("status 3 0"));
     EXPECT_EQ(meeting_->GetMeetingInfo()->GetMeetingNumber(), 123456789012u);
@@ -122,7 +122,7 @@ TEST_F(MeetingOperationsTest, JoinByNumberWithPasswordAndWhileInAMeeting) {
     for (const wchar_t* empty : {L"", static_cast<const wchar_t*>(nullptr)}) {
         ASSERT_TRUE(meeting_->Join(77, false, false, false, false, L"Ann", 0, empty));
         EXPECT_FALSE(fake::LastJoin().password) << "no password is set";
-        ASSERT_TRUE(PumpUntil([this] { return meeting_->IsInMeeting(false); }));
+        ASSERT_TRUE(PumpUntil([this] { return InMeetingNow(); }));
         ASSERT_TRUE(meeting_->LeaveMeeting());
         ASSERT_TRUE(PumpUntil([this] { return !meeting_->IsInMeeting(false); }));
     }
@@ -154,7 +154,7 @@ TEST_F(MeetingOperationsTest, InstantStartLeaveAndEnd) {
     ASSERT_TRUE(meeting_->StartInstantMeeting());
     EXPECT_TRUE(fake::LastJoin().start);
     EXPECT_EQ(fake::LastJoin().meetingNumber, 0u);
-    ASSERT_TRUE(PumpUntil([this] { return meeting_->IsInMeeting(false); }));
+    ASSERT_TRUE(PumpUntil([this] { return InMeetingNow(); }));
     EXPECT_NE(meeting_->GetMeetingInfo()->GetMeetingNumber(), 0u);
     EXPECT_TRUE(meeting_->StartInstantMeeting()) << "already in a meeting";
     EXPECT_EQ(fake::CallCount("meeting.Start"), 1);
@@ -169,7 +169,7 @@ TEST_F(MeetingOperationsTest, InstantStartLeaveAndEnd) {
     // A participant who is not the host cannot end the meeting for everybody.
     fake::SetJoinSequence({{1, 0}, {3, 0}});
     ASSERT_TRUE(meeting_->Join(5, false, false, false, false, L"Ann", 0, nullptr));
-    ASSERT_TRUE(PumpUntil([this] { return meeting_->IsInMeeting(false); }));
+    ASSERT_TRUE(PumpUntil([this] { return InMeetingNow(); }));
     EXPECT_FALSE(meeting_->EndMeeting());
     EXPECT_TRUE(meeting_->LeaveMeeting());
 }
@@ -177,8 +177,14 @@ TEST_F(MeetingOperationsTest, InstantStartLeaveAndEnd) {
 TEST_F(MeetingOperationsTest, StatusesThatAreNotInAMeeting) {
     LogIn();
     ASSERT_TRUE(meeting_->Init());
-    for (auto [status, inMeeting] : {std::pair{0, false}, {1, true}, {3, true}, {6, true}, {7, false},
-                                     {8, false}, {11, true}, {12, true}}) {
+    for (auto [status, inMeeting] : {std::pair{0, false},
+                                     {1, true},
+                                     {3, true},
+                                     {6, true},
+                                     {7, false},
+                                     {8, false},
+                                     {11, true},
+                                     {12, true}}) {
         fake::RaiseMeetingStatus(status);
         ASSERT_TRUE(PumpUntil([this, status = status] { return meeting_->GetMeetingStatus() == status; }));
         EXPECT_EQ(meeting_->IsInMeeting(false), inMeeting) << status;
