@@ -27,7 +27,7 @@ int64_t SystemMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
+std::tm Fields(int year, int month, int day, int hour, int minute, int second) {
     std::tm fields{};
     fields.tm_year = year - 1900;
     fields.tm_mon = month - 1;
@@ -36,17 +36,16 @@ int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int sec
     fields.tm_min = minute;
     fields.tm_sec = second;
     fields.tm_isdst = -1;
+    return fields;
+}
+
+int64_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
+    std::tm fields = Fields(year, month, day, hour, minute, second);
     return std::mktime(&fields);
 }
 
 int64_t UtcSeconds(int year, int month, int day, int hour, int minute, int second) {
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
+    std::tm fields = Fields(year, month, day, hour, minute, second);
     return timegm(&fields);
 }
 
