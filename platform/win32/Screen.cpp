@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 
+#include "win32/Window.h"
 #include "win32/detail/ScreenModel.h"
 #include "win32/detail/WindowTable.h"
 
@@ -261,7 +262,7 @@ UINT GetDpiForSystem() {
 }
 
 UINT GetDpiForWindow(HWND window) {
-    HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONULL);
+    HMONITOR monitor = IsWindow(window) ? MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) : nullptr;
     UINT dpi = 0;
     UINT unused = 0;
     return monitor && GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi, &unused) == S_OK ? dpi : 0;
