@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "core/Version.h"
 #include "win32/Registry.h"
+#include "win32/Screen.h"
 #include "win32/SystemInfo.h"
 
 namespace {
@@ -43,7 +44,8 @@ std::wstring NameFromVersionTable() {
     if (info.dwMajorVersion == 5 && info.dwMinorVersion == 2) {
         if (workstation && system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64)
             return L"Microsoft Windows XP Professional x64 Edition";
-        return L"Microsoft Windows Server 2003";
+        return GetSystemMetrics(SM_SERVERR2) ? L"Microsoft Windows Server 2003 R2"
+                                             : L"Microsoft Windows Server 2003";
     }
     for (const Row& row : kTable)
         if (row.major == info.dwMajorVersion && row.minor == info.dwMinorVersion)
