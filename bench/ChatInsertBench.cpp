@@ -29,10 +29,8 @@ dbtest::TempHome* g_home = nullptr;
 void DbhelperInserts(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        const std::filesystem::path folder = g_home->path() / "store";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        auto store = std::make_unique<dbhelper>(folder.wstring());
+        std::filesystem::remove_all(g_home->path() / "data");
+        auto store = std::make_unique<dbhelper>();
         store->initDB();
         state.ResumeTiming();
 

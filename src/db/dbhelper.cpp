@@ -6,6 +6,7 @@
 
 #include "core/HiddenValues.h"
 #include "core/Log.h"
+#include "core/Paths.h"
 #include "core/Text.h"
 #include "db/SQLiteStatement.h"
 
@@ -59,6 +60,11 @@ const char* const kChatStatements[] = {
     "CREATE INDEX IF NOT EXISTS chattimeindex ON ChatMsg(TimeStamp)",
 };
 
+// No path (no data folder) opens nothing rather than a temporary database.
+const char* FileNameOrNull(const std::string& path) {
+    return path.empty() ? nullptr : path.c_str();
+}
+
 // Runs the statements in order, logging each failure and going on; true when all succeeded.
 template <size_t N>
 bool RunAll(ndb::SQLiteDB& db, const char* const (&statements)[N]) {
@@ -75,7 +81,18 @@ bool RunAll(ndb::SQLiteDB& db, const char* const (&statements)[N]) {
 
 }  // namespace
 
-dbhelper::dbhelper(const std::wstring& folder) {
+dbhelper& dbhelper::GetInstance() {
+    // Never destroyed: detached threads may still call it while the process exits.
+    static dbhelper* instance = new dbhelper();
+    return *instance;
+}
+
+dbhelper::dbhelper() {
+    const std::wstring folder = GetAppDataSubdir(L"OrsenTest");
+    if (folder.empty()) {
+        LOGE << "no per-user data folder; the local store stays closed";
+        return;
+    }
     mainPath_ = WideToUtf8(folder + L"/hlvdata.db");
     chatPath_ = WideToUtf8(folder + L"/chatdata.db");
 }
@@ -94,7 +111,7 @@ bool dbhelper::CreateDBFile() {
         std::lock_guard<std::recursive_mutex> hold(mainUse_);
         if (main_.IsOpen())
             return true;
-        if (main_.Open(mainPath_.c_str(), hidden::DatabaseKey(), kOpenFlags)) {
+        if (main_.Open(FileNameOrNull(mainPath_), hidden::DatabaseKey(), kOpenFlags)) {
             LOGI << "initDBSQLs start.";
             bool ok = RunAll(main_, kMainStatements);
             AddNewFiled("DownloadFileInfo", "PellumContentId", 0);
@@ -104,7 +121,7 @@ bool dbhelper::CreateDBFile() {
     }
 
     std::lock_guard<std::recursive_mutex> hold(chatUse_);
-    if (!chat_.Open(chatPath_.c_str(), hidden::DatabaseKey(), kOpenFlags))
+    if (!chat_.Open(FileNameOrNull(chatPath_), hidden::DatabaseKey(), kOpenFlags))
         return false;
     LOGI << "initChatDBSQLs start.";
     bool ok = true;

@@ -27,10 +27,16 @@
 #include "db/QualityTraceRecord.h"
 #include "db/SQLiteDB.h"
 
+struct SubtitleStyle;
+
 class dbhelper {
 public:
-    // Builds both paths in `folder`; opens nothing.
-    explicit dbhelper(const std::wstring& folder);
+    // The process-wide store, created on first use and never destroyed.
+    static dbhelper& GetInstance();
+
+    // Builds both paths below the per-user data folder (creating the folder); opens nothing.
+    // The program uses GetInstance; tests make their own stores.
+    dbhelper();
     ~dbhelper();
     dbhelper(const dbhelper&) = delete;
     dbhelper& operator=(const dbhelper&) = delete;
@@ -51,6 +57,44 @@ public:
     const std::string& mainDatabasePath() const { return mainPath_; }  // UTF-8
     const std::string& chatDatabasePath() const { return chatPath_; }  // UTF-8
 
+    // Remembered login (LoginUser) ------------------------------------------------------
+
+    // Replaces the remembered user; a non-empty password is stored protected. A failed save
+    // keeps the previous row.
+    bool SaveLoginUser(const std::string& id, const std::string& password, int rememberPwd);
+    // The remembered user; the password is empty when none is stored or it does not restore.
+    bool GetRememberUser(std::string& id, std::string& password);
+    bool GetRememberUserId(std::string& id);
+    // Sets `rememberPwd` to 0, then to the stored flag (0 for a row older than the flag).
+    bool GetRememberPwd(int& rememberPwd);
+    // true: forget the user; false: forget only the password.
+    bool DeleteLoginUser(bool wholeRow);
+
+    // Proxy (HttpProxy) -----------------------------------------------------------------
+
+    // Replaces the proxy row; the password is stored protected, never logged.
+    bool SaveHttpProxy(int enabled, const std::string& host, const std::string& port,
+                       const std::string& userName, const std::string& password);
+    // The proxy row; false and the outputs unchanged when there is none. A password stored
+    // in the clear by an older version is returned as it is.
+    bool GetHttpProxy(int& enabled, std::string& host, std::string& port, std::string& userName,
+                      std::string& password);
+    bool DeleteHttpProxy();
+
+    // Cached login data (LocalUser) and subtitle settings (SubtitleConfig) ---------------
+
+    bool saveLocalUser(const std::string& userJson);
+    bool getLocalUser(std::string& userJson);
+    bool deleteLocalUser();
+    bool SaveSubtitleConfig(const std::string& configJson);
+    bool GetSubtitleConfig(std::string& configJson);
+    bool DeleteSubtitleConfig();
+    // Stores the style as the subtitle settings JSON.
+    bool SaveSubtitleStyle(const SubtitleStyle& style);
+    // Loads the stored subtitle settings into the session's SubtitleStyle (all but
+    // "isShowSubtitles"); nothing changes when none are stored or they do not parse.
+    void UpdateSubtitleConfig();
+
     // Cloud-recording downloads (DownloadFileInfo) ----------------------------------------
 
     // False when the file id has a row already.
@@ -66,6 +110,10 @@ public:
     bool getDownLoadFileById(DownloadRecord& record, const std::string& fileId);
     // Appends the user's rows, newest UpdateTime first. Always true.
     bool getDownLoadFileByUserid(std::vector<DownloadRecord>& records, const std::string& userId);
+    // Marks the user's queued or running downloads failed (4) and finished downloads whose
+    // local file is gone as 3.
+    void initDownloadDB(const std::wstring& userId);
+
     // Chat lines (ChatMsg, chat database) -----------------------------------------------
 
     // Texts in UTF-8; lines of the same second are all kept.
@@ -81,6 +129,7 @@ public:
     void updateDataPoint(const std::string& page, const std::string& control, const std::string& eventType,
                          int64_t eventTimeSeconds, const std::string& userId, int64_t staySeconds);
     // Closes the oldest open page stay with the time elapsed since it began.
+    void updateStayTime();
     void updateStayTime(int64_t nowSeconds);
     // The rows as JSON arrays of 1 to 100 objects {"Page", "Control", "EnevtType",
     // "EnevtTime", "StaySeconds", "UserId"}; no rows give an empty list.
@@ -99,10 +148,13 @@ public:
     // Deletes the rows of `uploaded` (by TimeStamp), nothing else.
     bool deleteTraceTimeOuts(const std::vector<QualityTraceRecord>& uploaded);
     // Removes the traces that started two days (172800 s) or more before now.
+    void purgeTraceTimeOuts();
     void purgeTraceTimeOuts(int64_t nowEpochMs);
 
 private:
     bool DeleteAllRows(const char* sql);
+    bool SaveProtectedJson(const char* table, const std::string& json);
+    bool GetProtectedJson(const char* table, std::string& json);
     bool DeleteByKeys(const char* table, const char* keyColumn, const std::vector<int64_t>& keys);
 
     std::string mainPath_;

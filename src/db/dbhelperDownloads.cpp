@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "core/Log.h"
+#include "core/Paths.h"
+#include "core/Text.h"
 #include "db/SQLiteStatement.h"
 #include "db/dbhelper.h"
 
@@ -152,4 +154,20 @@ bool dbhelper::getDownLoadFileByUserid(std::vector<DownloadRecord>& records, con
     }
     LOGI << "end.";
     return true;
+}
+
+void dbhelper::initDownloadDB(const std::wstring& userId) {
+    LOGI << "start. param(userId=" << userId << ").";
+    std::vector<DownloadRecord> records;
+    getDownLoadFileByUserid(records, WideToAnsi(userId));
+    for (const DownloadRecord& record : records) {
+        if (record.Status == 0 || record.Status == 1) {
+            LOGI << "update download file 1:" << record.FileID << " status:" << 4;
+            updateDownloadStatus(record.FileID, 4);
+        } else if (record.Status == 2 && !FileExists(Utf8ToWide(record.FileLocalPath))) {
+            LOGI << "update download file 2:" << record.FileID << " status:" << 3;
+            updateDownloadStatus(record.FileID, 3);
+        }
+    }
+    LOGI << "end.";
 }

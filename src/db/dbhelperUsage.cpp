@@ -7,6 +7,7 @@
 
 #include "core/Log.h"
 #include "core/Text.h"
+#include "core/TimeHelpers.h"
 #include "db/SQLiteStatement.h"
 #include "db/Transaction.h"
 #include "db/dbhelper.h"
@@ -39,6 +40,10 @@ void dbhelper::updateDataPoint(const std::string& page, const std::string& contr
     insert.BindString(6, userId);
     nRes = insert.Step();
     LOGI << "nRes = " << nRes;
+}
+
+void dbhelper::updateStayTime() {
+    updateStayTime(NowEpochMs() / 1000);
 }
 
 void dbhelper::updateStayTime(int64_t nowSeconds) {
@@ -155,6 +160,10 @@ bool dbhelper::deleteTraceTimeOuts(const std::vector<QualityTraceRecord>& upload
     for (const QualityTraceRecord& record : uploaded)
         keys.push_back(record.TimeStamp);
     return DeleteByKeys("TraceTimeOut", "TimeStamp", keys);
+}
+
+void dbhelper::purgeTraceTimeOuts() {
+    purgeTraceTimeOuts(NowEpochMs());
 }
 
 void dbhelper::purgeTraceTimeOuts(int64_t nowEpochMs) {

@@ -47,6 +47,8 @@ TEST_F(ConcurrencyTest, EightWritersLoseNothing) {
                     batch.append(Json::Value(Json::objectValue));
                     batch[0]["EnevtTime"] = static_cast<Json::Int64>(second);
                     fail(store->deleteDataPoints(batch));
+                    // Replacing the proxy row: delete and insert in a transaction of its own.
+                    fail(store->SaveHttpProxy(1, "host " + tag, "80", "user", "pass " + tag));
                 }
             }
         });
@@ -65,6 +67,11 @@ TEST_F(ConcurrencyTest, EightWritersLoseNothing) {
     for (const DownloadRecord& record : downloads)
         EXPECT_EQ(2, record.Status) << record.FileID;
     EXPECT_TRUE(store->getDataPoints().empty());
+    int enabled = 0;
+    std::string host, port, user, password;
+    ASSERT_TRUE(store->GetHttpProxy(enabled, host, port, user, password));
+    EXPECT_EQ("pass " + host.substr(5), password);
+    EXPECT_EQ(std::vector<std::string>{"1"}, dbtest::QueryTexts(*RawMain(), "SELECT Id FROM HttpProxy"));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "db/StoreFixture.h"
 
 namespace {
@@ -117,6 +120,40 @@ TEST_F(DownloadsTest, ListsAndCleanUpsStayWithinTheUser) {
     list.clear();
     store->getDownLoadFileByUserid(list, "u2");
     EXPECT_EQ((std::vector<std::string>{"other:0"}), IdsOf(list));
+}
+
+TEST_F(DownloadsTest, StartUpRepairMarksInterruptedAndVanishedDownloads) {
+    const std::filesystem::path present = home.path() / "录像 present.mp4";
+    std::ofstream(present) << "bytes";
+    struct Row {
+        const char* id;
+        int32_t status;
+        std::string localPath;
+        int32_t repaired;
+    } rows[] = {
+        {"queued", 0, "", 4},
+        {"running", 1, "", 4},
+        {"done-present", 2, present.string(), 2},
+        {"done-vanished", 2, (home.path() / "录像 gone.mp4").string(), 3},
+        {"gone", 3, "", 3},
+        {"failed", 4, "", 4},
+    };
+    for (const Row& row : rows) {
+        DownloadRecord record = Record(row.id, row.status, 0);
+        record.FileLocalPath = row.localPath;
+        ASSERT_TRUE(store->saveDownLoadFile(record, "u1"));
+    }
+    ASSERT_TRUE(store->saveDownLoadFile(Record("other-user", 0, 0), "u2"));
+
+    store->initDownloadDB(L"u1");
+    for (const Row& row : rows) {
+        DownloadRecord record;
+        ASSERT_TRUE(store->getDownLoadFileById(record, row.id));
+        EXPECT_EQ(row.repaired, record.Status) << row.id;
+    }
+    DownloadRecord other;
+    ASSERT_TRUE(store->getDownLoadFileById(other, "other-user"));
+    EXPECT_EQ(0, other.Status);
 }
 
 }  // namespace

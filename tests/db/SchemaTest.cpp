@@ -58,7 +58,7 @@ TEST_F(SchemaTest, OpeningAgainChangesNothing) {
     EXPECT_TRUE(store->initDB());  // already open
 
     ASSERT_TRUE(store->CloseDB());
-    store = MakeStore();
+    store = std::make_unique<dbhelper>();
     ASSERT_TRUE(store->initDB());
     std::vector<ChatMsg> lines;
     store->getChatMsgs(lines);
@@ -68,8 +68,57 @@ TEST_F(SchemaTest, OpeningAgainChangesNothing) {
               QueryTexts(*RawMain(), "PRAGMA TABLE_INFO(LoginUser)", 1));
 }
 
+TEST_F(SchemaTest, AReopenedStoreReadsEverythingBackAndTheFilesShowNoneOfIt) {
+    ASSERT_TRUE(store->initDB());
+    ASSERT_TRUE(store->SaveLoginUser("13800138000", "pass-word", 1));
+    ASSERT_TRUE(store->SaveHttpProxy(1, "proxy-host.example", "3128", "proxy-user", "proxy-pass"));
+    ASSERT_TRUE(store->saveLocalUser(R"({"UserName":"cached-user-name"})"));
+    ASSERT_TRUE(store->SaveSubtitleConfig(R"({"textColor":"subtitle-colour"})"));
+    DownloadRecord download;
+    download.FileID = "download-file-id";
+    download.FileName = "recording-file-name.mp4";
+    download.Status = 2;
+    ASSERT_TRUE(store->saveDownLoadFile(download, "download-user"));
+    store->updateDataPoint("data-point-page", "Null", "Startup", 1714550400, "", 0);
+    store->saveTraceTimeOut(1714550400123, 0, L"trace-request-id", L"https://trace-url.example/", 500, L"",
+                            1200);
+    ASSERT_TRUE(store->updateChatMsg(1714550400, "chat-sender", "", "chat-content-text"));
+    ASSERT_TRUE(store->CloseDB());
+
+    const std::string mainBytes = dbtest::ReadBytes(store->mainDatabasePath());
+    const std::string chatBytes = dbtest::ReadBytes(store->chatDatabasePath());
+    for (const char* plain :
+         {"13800138000", "pass-word", "proxy-host", "proxy-user", "proxy-pass", "cached-user-name",
+          "subtitle-colour", "download-file-id", "recording-file-name", "download-user", "data-point-page",
+          "trace-request-id", "trace-url", "chat-sender", "chat-content-text"}) {
+        EXPECT_EQ(std::string::npos, mainBytes.find(plain)) << plain;
+        EXPECT_EQ(std::string::npos, chatBytes.find(plain)) << plain;
+    }
+
+    store = std::make_unique<dbhelper>();
+    ASSERT_TRUE(store->initDB());
+    std::string id, password, text, port, user;
+    ASSERT_TRUE(store->GetRememberUser(id, password));
+    EXPECT_EQ("pass-word", password);
+    int enabled = 0;
+    ASSERT_TRUE(store->GetHttpProxy(enabled, text, port, user, password));
+    EXPECT_EQ("proxy-pass", password);
+    ASSERT_TRUE(store->getLocalUser(text));
+    EXPECT_EQ(R"({"UserName":"cached-user-name"})", text);
+    ASSERT_TRUE(store->GetSubtitleConfig(text));
+    EXPECT_EQ(R"({"textColor":"subtitle-colour"})", text);
+    DownloadRecord read;
+    ASSERT_TRUE(store->getDownLoadFileById(read, "download-file-id"));
+    EXPECT_EQ("recording-file-name.mp4", read.FileName);
+    ASSERT_EQ(1u, store->getDataPoints().size());
+    EXPECT_EQ(1, store->getTraceTimeOutCount());
+    std::vector<ChatMsg> lines;
+    store->getChatMsgs(lines);
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("chat-content-text", lines[0].ContentText);
+}
+
 TEST_F(SchemaTest, OlderFilesGainTheNewColumnsAndANewChatTable) {
-    std::filesystem::create_directories(folder);
     {
         auto main = RawOpen(store->mainDatabasePath(), hidden::DatabaseKey());
         ASSERT_EQ(0,
@@ -92,6 +141,9 @@ TEST_F(SchemaTest, OlderFilesGainTheNewColumnsAndANewChatTable) {
     EXPECT_EQ(std::vector<std::string>{"(null)"}, QueryTexts(*main, "SELECT RememberPwd FROM LoginUser"));
     EXPECT_EQ(std::vector<std::string>{"(null)"},
               QueryTexts(*main, "SELECT PellumContentId FROM DownloadFileInfo"));
+    int remember = -1;
+    EXPECT_TRUE(store->GetRememberPwd(remember));
+    EXPECT_EQ(0, remember);
     DownloadRecord old;
     ASSERT_TRUE(store->getDownLoadFileById(old, "old"));
     EXPECT_EQ("", old.PellumContentId);
@@ -107,7 +159,6 @@ TEST_F(SchemaTest, OlderFilesGainTheNewColumnsAndANewChatTable) {
 }
 
 TEST_F(SchemaTest, FilesOfAnotherKeyOpenToNothing) {
-    std::filesystem::create_directories(folder);
     for (const std::string& file : {store->mainDatabasePath(), store->chatDatabasePath()})
         ASSERT_EQ(0, RawOpen(file, std::string(32, 'x'))->Exec("CREATE TABLE Other(x)"));
 

@@ -47,13 +47,7 @@ protected:
     }
 
     TempHome home;
-    std::wstring folder = (home.path() / "data" / "OrsenTest").wstring();
-    std::unique_ptr<dbhelper> store = MakeStore();
-
-    std::unique_ptr<dbhelper> MakeStore() {
-        std::filesystem::create_directories(folder);
-        return std::make_unique<dbhelper>(folder);
-    }
+    std::unique_ptr<dbhelper> store = std::make_unique<dbhelper>();
 };
 
 }  // namespace dbtest

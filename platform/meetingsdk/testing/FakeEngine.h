@@ -67,6 +67,8 @@ void SetAuthResult(int result);
 void SetLoginStatus(int status);
 void ExpireIdentity();  // raises identity expired; the application must authenticate again
 bool IsAuthenticated();
+// Whether the last SDKAuth carried exactly these credentials.
+bool AuthenticatedWith(const std::wstring& appKey, const std::wstring& appSecret);
 std::wstring LoggedInAccount();  // "" unless logged in
 std::wstring AccountCachePath();
 
