@@ -15,9 +15,13 @@ AlertWnd::AlertWnd(std::wstring text, int elapse) : m_strText(std::move(text)), 
 
 AlertWnd::~AlertWnd() = default;
 
-LPCTSTR AlertWnd::GetWindowClassName() const { return L"AlertWnd"; }
+LPCTSTR AlertWnd::GetWindowClassName() const {
+    return L"AlertWnd";
+}
 
-std::wstring AlertWnd::GetSkinFile() { return L"AlertWnd.xml"; }
+std::wstring AlertWnd::GetSkinFile() {
+    return L"AlertWnd.xml";
+}
 
 void AlertWnd::InitWindow() {
     ApplyScalingRule(m_pm);

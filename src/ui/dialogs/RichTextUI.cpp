@@ -7,7 +7,9 @@
 
 CRichTextUI::~CRichTextUI() = default;
 
-LPCTSTR CRichTextUI::GetClass() const { return L"RichEditUI"; }
+LPCTSTR CRichTextUI::GetClass() const {
+    return L"RichEditUI";
+}
 
 LPVOID CRichTextUI::GetInterface(LPCTSTR name) {
     if (name != nullptr && std::wcscmp(name, L"WKEWebkit") == 0) {
