@@ -22,8 +22,33 @@ bool NotInMeeting(int status) {
 CMeetingServiceMgr::~CMeetingServiceMgr() {
     if (rawAudioSubscribed_)
         UnSubscribeAudioRawData();
-    if (hooker_)
+    if (hooker_) {
         hooker_->Stop();
+        hooker_->SetEvent(nullptr);
+    }
+    // Still registered when Uninit did not run or failed: no event may reach a deleted manager.
+    if (meetingService_) {
+        meetingService_->SetEvent(nullptr);
+        if (HLVSDK::IMeetingConfiguration* configuration = meetingService_->GetMeetingConfiguration())
+            configuration->SetEvent(nullptr);
+        auto release = [](auto* controller) {
+            if (controller)
+                controller->SetEvent(nullptr);
+        };
+        release(audio_);
+        release(chat_);
+        release(participants_);
+        release(recording_);
+        release(remote_);
+        release(share_);
+        release(video_);
+        release(h323Helper_);
+        release(ui_);
+        release(webinar_);
+        release(qaController_);
+        release(liveStream_);
+        release(waitingRoom_);
+    }
 }
 
 bool CMeetingServiceMgr::Init() {

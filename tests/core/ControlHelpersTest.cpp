@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/ControlHelpers.h"
+#include "core/WindowScaling.h"
 #include "duilib/DuiLib.h"
+#include "win32/testing/ScreenSetup.h"
+#include "win32/testing/SystemFacts.h"
 
 namespace {
 
@@ -64,6 +67,20 @@ TEST_F(ControlHelpersTest, AMissingControlIsSkipped) {
     SetControlText(L"", L"x", manager_);
     EXPECT_EQ(Label(L"offline_tips")->GetText(), L"old");
     EXPECT_TRUE(Label(L"settingbtn")->IsVisible());
+}
+
+TEST_F(ControlHelpersTest, ScalingRuleSetsTheWindowsDpiExceptOnWindowsXp) {
+    win32::testing::SetScreen(3840, 2160, 216);
+    ApplyWindowScaling(manager_);
+    EXPECT_EQ(manager_.GetDPI(), 240);
+
+    CPaintManagerUI old;
+    win32::testing::SetSystemVersion(5, 1);
+    ApplyWindowScaling(old);
+    EXPECT_EQ(old.GetDPI(), 96);
+
+    win32::testing::ResetSystemFacts();
+    win32::testing::ResetScreen();
 }
 
 }  // namespace

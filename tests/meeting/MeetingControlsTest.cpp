@@ -315,5 +315,16 @@ TEST_F(MeetingControlsTest, ForwardingAndAClearedSink) {
     EXPECT_EQ(sink_.events.size(), before);
 }
 
+TEST_F(MeetingControlsTest, NoEventReachesAManagerDeletedWithoutUninit) {
+    Fresh("", true);
+    meeting_->InitUIHooker();
+    meeting_.reset();
+    fake::RaiseCalloutStatus(HLVSDK::H323_CALLOUT_SUCCESS);
+    fake::SetAudioMuted(0, true);
+    fake::RaiseMeetingStatus(HLVSDK::MEETING_STATUS_ENDED);
+    ASSERT_TRUE(PumpUntil([] { return fake::SelfUserId() == 0; }));
+    EXPECT_TRUE(sink_.events.empty() || sink_.events.back() != "status 7 0");
+}
+
 }  // namespace
 }  // namespace meetingtest

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/DefaultConfig.h"
+#include "core/GlobalData.h"
 #include "core/Paths.h"
 #include "meeting/MeetingFixture.h"
 
@@ -205,6 +206,32 @@ TEST_F(MeetingOperationsTest, UninitDestroysTheSettingServiceOnlyAfterTheMeeting
     EXPECT_EQ(fake::CallCount("DestroySettingService"), 1);
     EXPECT_EQ(second.GetMeetingService(), nullptr);
     EXPECT_FALSE(second.MuteVideo());
+}
+
+TEST_F(MeetingOperationsTest, TheSessionStateOwnsOneManagerOfEachKind) {
+    gdata::GlobalData& session = gdata::GlobalData::getInstance();
+    EXPECT_EQ(session.getMeetingPassword(), L"") << "no meeting manager";
+    session.createMeetingServiceMgr();
+    CMeetingServiceMgr* manager = session.getMeetingServiceMgr();
+    ASSERT_NE(manager, nullptr);
+    session.createMeetingServiceMgr();
+    EXPECT_EQ(session.getMeetingServiceMgr(), manager);
+
+    LogIn();
+    ASSERT_TRUE(manager->Join(4242, false, false, false, false, L"Ann", 0, L"pw42"));
+    ASSERT_TRUE(
+        PumpUntil([manager] { return manager->GetMeetingStatus() == HLVSDK::MEETING_STATUS_IN_MEETING; }));
+    EXPECT_EQ(session.getMeetingPassword(), L"pw42");
+    session.releaseMeetingServiceMgr();
+    EXPECT_EQ(session.getMeetingServiceMgr(), nullptr);
+    EXPECT_EQ(fake::CallCount("DestroyMeetingService"), 1);
+
+    session.createAuthServiceMgr();
+    ASSERT_TRUE(session.getAuthServiceMgr()->Init());
+    session.releaseAuthServiceMgr();
+    EXPECT_EQ(session.getAuthServiceMgr(), nullptr);
+    EXPECT_EQ(fake::CallCount("DestroyAuthService"), 1);
+    session.releaseAuthServiceMgr();  // nothing left to release
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
 #include <memory>
 #include <set>
 #include <string>
@@ -165,15 +164,11 @@ TEST(Windows, CallsFromAnotherThreadReachTheWindowOnItsOwnThread) {
 }
 
 TEST(Windows, WindowsOfAnEndedThreadVanish) {
-    std::promise<HWND> created;
-    std::thread worker([&] {
-        TestWindow* leaked = new TestWindow;  // never destroyed by its thread
-        created.set_value(leaked->hwnd());
-    });
-    HWND window = created.get_future().get();
+    std::unique_ptr<TestWindow> left;
+    std::thread worker([&] { left = std::make_unique<TestWindow>(); });  // its thread never destroys it
     worker.join();
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_FALSE(PostMessageW(window, WM_USER, 0, 0));
+    EXPECT_FALSE(IsWindow(left->hwnd()));
+    EXPECT_FALSE(PostMessageW(left->hwnd(), WM_USER, 0, 0));
 }
 
 TEST(Windows, RelationsAndEnumerationFollowOwnersAndChildren) {
