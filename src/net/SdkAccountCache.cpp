@@ -30,6 +30,6 @@ void ClearSdkCachedAccounts() {
     }
     ndb::SQLiteDB cache;
     if (cache.Open(path.c_str(), std::string(), kOpenFlags))
-        cache.Exec("DELETE FROM zoom_user_account_enc;");
+        cache.Exec("DELETE FROM hlv_user_account_enc;");
     cache.Close();
 }

@@ -45,19 +45,19 @@ TEST(SdkAccountCacheTest, EmptiesOnlyTheAccountTableOfTheEnginesFile) {
     fs::create_directories(cache.parent_path());
     ASSERT_EQ(
         Exec(cache,
-             "CREATE TABLE zoom_user_account_enc (user_name TEXT PRIMARY KEY, login_kind INTEGER, "
+             "CREATE TABLE hlv_user_account_enc (user_name TEXT PRIMARY KEY, login_kind INTEGER, "
              "last_login INTEGER);"
-             "INSERT INTO zoom_user_account_enc VALUES ('ann@example.test', 1, 1), ('bo@example.test', 1, 2);"
+             "INSERT INTO hlv_user_account_enc VALUES ('ann@example.test', 1, 1), ('bo@example.test', 1, 2);"
              "CREATE TABLE engine_settings (name TEXT, value TEXT);"
              "INSERT INTO engine_settings VALUES ('video', 'hd');"),
         SQLITE_OK);
 
     ClearSdkCachedAccounts();
-    EXPECT_EQ(CountRows(cache, "zoom_user_account_enc"), 0);
+    EXPECT_EQ(CountRows(cache, "hlv_user_account_enc"), 0);
     EXPECT_EQ(CountRows(cache, "engine_settings"), 1);
 
     ClearSdkCachedAccounts();  // an empty table stays empty
-    EXPECT_EQ(CountRows(cache, "zoom_user_account_enc"), 0);
+    EXPECT_EQ(CountRows(cache, "hlv_user_account_enc"), 0);
 }
 
 TEST(SdkAccountCacheTest, WithoutTheEnginesFolderNothingAppears) {

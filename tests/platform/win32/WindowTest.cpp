@@ -175,8 +175,8 @@ TEST(Windows, RelationsAndEnumerationFollowOwnersAndChildren) {
     TestWindow meeting(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"EngineMeetingWnd");
     TestWindow popup(meeting.hwnd(), WS_POPUP);
     TestWindow overlapped(meeting.hwnd(), WS_OVERLAPPED);
-    TestWindow panel(meeting.hwnd(), WS_CHILD, L"ZPControlPanelClass");
-    TestWindow inner(panel.hwnd(), WS_CHILD, L"ZPControlPanelClass");
+    TestWindow panel(meeting.hwnd(), WS_CHILD, L"HLVControlPanelClass");
+    TestWindow inner(panel.hwnd(), WS_CHILD, L"HLVControlPanelClass");
     TestWindow toolbar(meeting.hwnd(), WS_CHILD, L"Toolbar");
 
     EXPECT_EQ(GetParent(popup.hwnd()), meeting.hwnd()) << "a popup's parent is its owner";
@@ -198,7 +198,7 @@ TEST(Windows, RelationsAndEnumerationFollowOwnersAndChildren) {
             state->visited.push_back(window);
             char name[1024];
             GetClassNameA(window, name, sizeof name);
-            if (std::string(name) == "ZPControlPanelClass")
+            if (std::string(name) == "HLVControlPanelClass")
                 state->lastPanel = window;
             return TRUE;
         },
