@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "win32/Screen.h"
+
 namespace DuiLib {
 
 int MulDivRound(int a, int b, int c) {
@@ -14,6 +16,17 @@ int MulDivRound(int a, int b, int c) {
     int64_t magnitude = (product < 0 ? -product : product) + half;
     int64_t result = magnitude / (c < 0 ? -c : c);
     return static_cast<int>(negative ? -result : result);
+}
+
+int CDPI::GetMainMonitorDPI() {
+    POINT origin;
+    HMONITOR primary = MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
+    UINT dpiX = 0;
+    UINT dpiY = 0;
+    if (primary == nullptr || GetDpiForMonitor(primary, MDT_EFFECTIVE_DPI, &dpiX, &dpiY) != 0 || dpiX == 0) {
+        return static_cast<int>(GetDpiForSystem());
+    }
+    return static_cast<int>(dpiX);
 }
 
 int CDPI::GetScale() const {

@@ -1,6 +1,6 @@
 #pragma once
 // The window library in one include: controls, layouts, the dialog builder, the paint
-// manager, text measurement and DPI.
+// manager, windows, menus, the tray icon, text measurement and DPI.
 
 #include "duilib/Attributes.h"
 #include "duilib/Button.h"
@@ -17,6 +17,7 @@
 #include "duilib/Label.h"
 #include "duilib/List.h"
 #include "duilib/Markup.h"
+#include "duilib/Menu.h"
 #include "duilib/Notify.h"
 #include "duilib/Option.h"
 #include "duilib/PaintManager.h"
@@ -27,4 +28,7 @@
 #include "duilib/SkinArchive.h"
 #include "duilib/TabLayout.h"
 #include "duilib/Text.h"
+#include "duilib/TrayIcon.h"
 #include "duilib/VerticalLayout.h"
+#include "duilib/WindowImplBase.h"
+#include "duilib/WindowWnd.h"

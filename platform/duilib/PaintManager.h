@@ -150,6 +150,13 @@ public:
     // it consumed the message (lRes is the answer).
     bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
+    // What a message loop does with a message before dispatching it: the pre-message
+    // filters of the target window (and the windows above it) see it first. True when
+    // one took it (it is then not dispatched). ShowModal's run does this.
+    static bool TranslateMessage(const MSG* msg);
+    // A plain message loop with that translation, until the quit request.
+    static void MessageLoop();
+
 private:
     static void RegisterManager(CPaintManagerUI* manager, bool add);
 

@@ -38,6 +38,8 @@ public:
         if (state.authPending)
             return SDKERR_WRONG_STATE;
         state.authPending = true;
+        state.appKey = param.appKey;
+        state.appSecret = param.appSecret;
         int result = state.scriptedAuthResult;
         engine.Post([&engine, result] {
             IAuthServiceEvent* listener = nullptr;

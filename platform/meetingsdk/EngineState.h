@@ -126,6 +126,8 @@ struct EngineState {
     int scriptedAuthResult = SDKERR_OK;
     int scriptedLoginStatus = LOGIN_SUCCESS;
     bool authPending = false;
+    std::wstring appKey;  // the credentials of the last authentication, never written anywhere
+    std::wstring appSecret;
     bool authenticated = false;
     int loginStatus = LOGIN_IDLE;
     std::wstring accountName;
@@ -136,6 +138,7 @@ struct EngineState {
                                                      {MEETING_STATUS_IN_MEETING, 0}};
     int status = MEETING_STATUS_IDLE;
     bool attemptPending = false;  // a join or start is on its way
+    int attempt = 0;              // leaving supersedes the statuses still queued for an attempt
     LastJoinState lastJoin;
     uint64_t meetingNumber = 0;
     std::wstring meetingId;
@@ -334,7 +337,8 @@ IMeetingConfiguration* ConfigurationObject();
 void EnterMeeting(EngineState& state);
 void LeaveMeeting(EngineState& state);
 // Posts the statuses of `sequence` in order; each one changes the status when delivered.
-void PostStatusSequence(Engine& engine, std::vector<std::pair<int, int>> sequence);
+// Statuses of an attempt (> 0) are dropped when a later attempt or a leave superseded it.
+void PostStatusSequence(Engine& engine, std::vector<std::pair<int, int>> sequence, int attempt = 0);
 
 // The engine's account cache and log folder under the roaming application-data folder.
 void OpenAccountCache();

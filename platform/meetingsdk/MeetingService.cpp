@@ -174,7 +174,7 @@ private:
             return SDKERR_WRONG_STATE;
         state.lastJoin = std::move(attempt);
         state.attemptPending = true;
-        PostStatusSequence(engine, state.joinSequence);
+        PostStatusSequence(engine, state.joinSequence, ++state.attempt);
         return SDKERR_OK;
     }
 
@@ -237,7 +237,7 @@ void EnterMeeting(EngineState& state) {
     state.liveStreamStatus = LIVE_STREAM_NONE;
     state.meetingWindow =
         CreateEngineWindow(L"HLVMeetingWindowClass", state.init.brandingName.c_str(), nullptr, false);
-    state.controlPanel = CreateEngineWindow(L"ZPControlPanelClass", L"", state.meetingWindow, true);
+    state.controlPanel = CreateEngineWindow(L"HLVControlPanelClass", L"", state.meetingWindow, true);
     state.secondView = CreateEngineWindow(L"HLVSecondViewClass", L"", nullptr, false);
 }
 
@@ -259,13 +259,15 @@ void LeaveMeeting(EngineState& state) {
     }
 }
 
-void PostStatusSequence(Engine& engine, std::vector<std::pair<int, int>> sequence) {
+void PostStatusSequence(Engine& engine, std::vector<std::pair<int, int>> sequence, int attempt) {
     for (auto [status, result] : sequence) {
-        engine.Post([&engine, status = status, result = result] {
+        engine.Post([&engine, status = status, result = result, attempt] {
             IMeetingServiceEvent* listener = nullptr;
             {
                 std::lock_guard<std::mutex> lock(engine.mutex);
                 EngineState& state = engine.state;
+                if (attempt != 0 && attempt != state.attempt)
+                    return;
                 state.status = status;
                 if (IsEntryStatus(status)) {
                     state.attemptPending = false;

@@ -16,22 +16,19 @@ using namespace win32::detail;
 
 namespace {
 
-BOOL Enqueue(ThreadQueue& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-             std::shared_ptr<Window> target) {
-    PostedMessage posted;
-    posted.msg.hwnd = window;
-    posted.msg.message = message;
-    posted.msg.wParam = wParam;
-    posted.msg.lParam = lParam;
-    posted.msg.time = GetTickCount();
-    posted.msg.pt = CursorPosition();
-    posted.target = std::move(target);
+BOOL Enqueue(ThreadQueue& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG posted;
+    posted.hwnd = window;
+    posted.message = message;
+    posted.wParam = wParam;
+    posted.lParam = lParam;
+    posted.pt = CursorPosition();
     std::lock_guard<std::mutex> lock(queue.mutex);
     if (queue.closed) {
         SetLastError(window ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    queue.posted.push_back(std::move(posted));
+    queue.posted.push_back(posted);
     queue.NotifyLocked();
     return TRUE;
 }
@@ -68,8 +65,7 @@ bool SendAcross(const std::shared_ptr<Window>& window, UINT message, WPARAM wPar
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }
-        receiver.sent.push_back(sent);
-        receiver.NotifyLocked();
+        receiver.PushSentLocked(sent);
     }
 
     const bool block = (flags & SMTO_BLOCK) != 0;
@@ -101,6 +97,7 @@ bool SendAcross(const std::shared_ptr<Window>& window, UINT message, WPARAM wPar
             std::lock_guard<std::mutex> receiverLock(receiver.mutex);
             auto& queued = receiver.sent;
             queued.erase(std::remove(queued.begin(), queued.end(), sent), queued.end());
+            receiver.sentWaiting.store(queued.size(), std::memory_order_relaxed);
         }
         lock.lock();
         if (sent->done) {
@@ -122,7 +119,8 @@ bool IsTimerProcOfThisThread(TIMERPROC proc) {
 }  // namespace
 
 BOOL PostMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::shared_ptr<Window> window = Resolve(handle);
+    // No reference is taken: posting must not write to anything the receiver reads.
+    Window* window = ResolveCached(handle);
     if (!window) {
         auto remote = win32::GetRemoteWindows();
         if (handle && remote && remote->Post(handle, message, wParam, lParam))
@@ -130,8 +128,7 @@ BOOL PostMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    ThreadQueue& queue = *window->queue;
-    return Enqueue(queue, handle, message, wParam, lParam, std::move(window));
+    return Enqueue(*window->queue, handle, message, wParam, lParam);
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -140,7 +137,7 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    return Enqueue(*queue, nullptr, message, wParam, lParam, nullptr);
+    return Enqueue(*queue, nullptr, message, wParam, lParam);
 }
 
 LRESULT SendMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -154,7 +151,7 @@ LRESULT SendMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (window->threadId == GetCurrentThreadId())
-        return CallProcedure(window, message, wParam, lParam);
+        return CallProcedure(*window, message, wParam, lParam);
     LRESULT result = 0;
     SendAcross(window, message, wParam, lParam, SMTO_NORMAL, INFINITE, &result);
     return result;
@@ -177,7 +174,7 @@ LRESULT SendMessageTimeoutW(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
     }
     LRESULT value = 0;
     if (window->threadId == GetCurrentThreadId())
-        value = CallProcedure(window, message, wParam, lParam);
+        value = CallProcedure(*window, message, wParam, lParam);
     else if (!SendAcross(window, message, wParam, lParam, flags, timeout, &value))
         return 0;
     if (result)
@@ -226,12 +223,10 @@ LRESULT DispatchMessageW(const MSG* msg) {
     }
     if (!msg->hwnd)
         return 0;
-    std::shared_ptr<Window> window = LastTakenWindow(msg->hwnd);
-    if (!window)
-        window = Resolve(msg->hwnd);
-    if (!window || !window->alive.load(std::memory_order_acquire) || window->threadId != GetCurrentThreadId())
+    Window* window = ResolveCached(msg->hwnd);
+    if (!window || window->threadId != GetCurrentThreadId())
         return 0;
-    return CallProcedure(window, msg->message, msg->wParam, msg->lParam);
+    return CallProcedure(*window, msg->message, msg->wParam, msg->lParam);
 }
 
 BOOL TranslateMessage(const MSG*) {

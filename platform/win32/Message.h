@@ -12,6 +12,7 @@
 // GetMessageW, PeekMessageW, modal runs, and a send of its own.
 // Retrieval order: sent messages, then posted ones (FIFO), then the quit request of
 // PostQuitMessage, then due timers.
+// MSG.time of a posted message is the tick count when its thread took it from the queue.
 // WM_QUIT posted to a window is an ordinary message for that window. GetMessageW returns
 // FALSE only for the quit request (PostQuitMessage, or WM_QUIT posted to the thread).
 

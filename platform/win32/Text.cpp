@@ -45,7 +45,8 @@ std::string WideToAnsi(std::wstring_view text) {
 }
 
 std::string WideToUtf8(std::wstring_view text) {
-    return Convert("UTF-8", "WCHAR_T", reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return Convert("UTF-8", "WCHAR_T", reinterpret_cast<const char*>(text.data()),
+                   text.size() * sizeof(wchar_t));
 }
 
 }  // namespace win32::detail

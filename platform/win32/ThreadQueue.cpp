@@ -39,9 +39,12 @@ struct QueueHolder {
             std::lock_guard<std::mutex> lock(queue->mutex);
             queue->closed = true;
             pending.swap(queue->sent);
+            queue->sentWaiting.store(0, std::memory_order_relaxed);
             queue->posted.clear();
             queue->timers.clear();
         }
+        queue->drained.clear();
+        queue->drainedNext = 0;
         for (auto& sent : pending)
             CompleteSend(*sent, 0);
         Registry& registry = TheRegistry();
@@ -68,9 +71,6 @@ struct CompletionGuard {
     ~CompletionGuard() { CompleteSend(sent, result); }
 };
 
-// The thread-local hint DispatchMessageW uses for the message just taken.
-thread_local std::shared_ptr<Window> t_lastTaken;
-
 }  // namespace
 
 int64_t RealNow() {
@@ -86,6 +86,12 @@ void ThreadQueue::NotifyLocked() {
     ++changes;
     if (waiting)
         wake.notify_one();
+}
+
+void ThreadQueue::PushSentLocked(std::shared_ptr<SentMessage> message) {
+    sent.push_back(std::move(message));
+    sentWaiting.store(sent.size(), std::memory_order_release);
+    NotifyLocked();
 }
 
 ThreadQueue& CurrentQueue() {
@@ -123,40 +129,51 @@ int RunIncomingSends(ThreadQueue& queue) {
                 break;
             sent = std::move(queue.sent.front());
             queue.sent.pop_front();
+            queue.sentWaiting.store(queue.sent.size(), std::memory_order_relaxed);
         }
         CompletionGuard guard{*sent};
         if (sent->target->alive.load(std::memory_order_acquire))
-            guard.result = CallProcedure(sent->target, sent->message, sent->wParam, sent->lParam);
+            guard.result = CallProcedure(*sent->target, sent->message, sent->wParam, sent->lParam);
         ++handled;
     }
     return handled;
 }
 
-std::shared_ptr<Window> LastTakenWindow(HWND handle) {
-    if (t_lastTaken && t_lastTaken->handle == handle)
-        return t_lastTaken;
-    return nullptr;
-}
-
 namespace {
 
-Taken TakeLocked(ThreadQueue& queue, MSG* out, const MessageFilter& filter, bool remove, bool takeQuit) {
-    for (auto it = queue.posted.begin(); it != queue.posted.end();) {
-        // Messages to a window destroyed since they were posted are dropped with it.
-        if (it->target && !it->target->alive.load(std::memory_order_acquire)) {
-            it = queue.posted.erase(it);
+// The oldest posted message the filter accepts, from the owner's batch; messages to
+// windows destroyed since they were posted are dropped on the way.
+bool TakePosted(ThreadQueue& queue, MSG* out, const MessageFilter& filter, bool remove) {
+    auto& drained = queue.drained;
+    size_t i = queue.drainedNext;
+    while (i < drained.size()) {
+        const bool dropped = drained[i].hwnd && !ResolveCached(drained[i].hwnd);
+        if (!dropped && !filter.Accepts(drained[i])) {
+            ++i;
             continue;
         }
-        if (!filter.Accepts(it->msg)) {
-            ++it;
-            continue;
+        if (!dropped)
+            *out = drained[i];
+        if (dropped || remove) {
+            if (i == queue.drainedNext)
+                i = ++queue.drainedNext;
+            else
+                drained.erase(drained.begin() + static_cast<std::ptrdiff_t>(i));
+            if (queue.drainedNext == drained.size()) {
+                drained.clear();
+                queue.drainedNext = 0;
+                i = 0;
+            }
         }
-        *out = it->msg;
-        t_lastTaken = it->target;
-        if (remove)
-            queue.posted.erase(it);
-        return Taken::Message;
+        if (!dropped)
+            return true;
     }
+    return false;
+}
+
+// With the queue's mutex held: the quit request, then the earliest due timer.
+Taken TakeQuitOrTimerLocked(ThreadQueue& queue, MSG* out, const MessageFilter& filter, bool remove,
+                            bool takeQuit) {
     if (takeQuit && queue.quitPosted) {
         *out = MSG{};
         out->message = WM_QUIT;
@@ -187,7 +204,6 @@ Taken TakeLocked(ThreadQueue& queue, MSG* out, const MessageFilter& filter, bool
     out->wParam = next->id;
     out->lParam = reinterpret_cast<LPARAM>(next->proc);
     out->time = GetTickCount();
-    t_lastTaken = next->target;
     // Like the real timers, a late timer fires once and then runs on from now.
     if (remove)
         next->due = now + next->period;
@@ -206,13 +222,29 @@ int64_t NextTimerDueLocked(const ThreadQueue& queue) {
 Taken NextMessage(ThreadQueue& queue, MSG* out, const MessageFilter& filter, bool remove, bool takeQuit,
                   int64_t deadline, const std::function<bool()>* stop) {
     for (;;) {
-        RunIncomingSends(queue);
+        if (queue.sentWaiting.load(std::memory_order_acquire) > 0)
+            RunIncomingSends(queue);
         if (stop && (*stop)())
             return Taken::Nothing;
+        if (TakePosted(queue, out, filter, remove))
+            return Taken::Message;
         std::unique_lock<std::mutex> lock(queue.mutex);
         if (!queue.sent.empty())
             continue;
-        Taken taken = TakeLocked(queue, out, filter, remove, takeQuit);
+        if (!queue.posted.empty()) {
+            // Take over the whole batch; it is newer than anything left in `drained`. The
+            // messages get their time stamp here, one clock reading per batch.
+            const DWORD now = GetTickCount();
+            for (MSG& msg : queue.posted)
+                msg.time = now;
+            if (queue.drained.empty())
+                queue.drained.swap(queue.posted);
+            else
+                queue.drained.insert(queue.drained.end(), queue.posted.begin(), queue.posted.end());
+            queue.posted.clear();
+            continue;
+        }
+        Taken taken = TakeQuitOrTimerLocked(queue, out, filter, remove, takeQuit);
         if (taken != Taken::Nothing)
             return taken;
         const int64_t now = RealNow();

@@ -148,19 +148,19 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     create.lpszClass = className;
     create.dwExStyle = exStyle;
 
-    if (!CallProcedure(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
-        CallProcedure(window, WM_NCDESTROY, 0, 0);
+    if (!CallProcedure(*window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+        CallProcedure(*window, WM_NCDESTROY, 0, 0);
         Forget(window);
         return nullptr;
     }
-    if (CallProcedure(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    if (CallProcedure(*window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(handle);
         return nullptr;
     }
     if (!window->alive.load())
         return nullptr;
-    CallProcedure(window, WM_SIZE, SIZE_RESTORED, PackPoint(create.cx, create.cy));
-    CallProcedure(window, WM_MOVE, 0, PackPoint(create.x, create.y));
+    CallProcedure(*window, WM_SIZE, SIZE_RESTORED, PackPoint(create.cx, create.cy));
+    CallProcedure(*window, WM_MOVE, 0, PackPoint(create.x, create.y));
     if ((style & WS_VISIBLE) && !window->messageOnly) {
         int command = (style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
                       : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
@@ -226,12 +226,12 @@ BOOL DestroyWindow(HWND handle) {
     for (auto& record : subtree) {
         RemoveWindowTimers(*record);
         if (record->alive.load())
-            CallProcedure(record, WM_DESTROY, 0, 0);
+            CallProcedure(*record, WM_DESTROY, 0, 0);
     }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         if (!(*it)->alive.load())
             continue;
-        CallProcedure(*it, WM_NCDESTROY, 0, 0);
+        CallProcedure(**it, WM_NCDESTROY, 0, 0);
         Forget(*it);
     }
     return TRUE;

@@ -150,32 +150,66 @@ HWND NewHandleLocked() {
     return reinterpret_cast<HWND>(value);
 }
 
-std::shared_ptr<Window> Resolve(HWND handle) {
-    thread_local std::shared_ptr<Window> t_cached;
-    if (!handle)
-        return nullptr;
-    // Handles are never reused, so a cached record with the same handle is the same window.
-    if (t_cached && t_cached->handle == handle && t_cached->alive.load(std::memory_order_acquire))
-        return t_cached;
-    Table& table = TheTable();
-    std::shared_ptr<Window> found;
-    {
-        std::lock_guard<std::mutex> lock(table.mutex);
-        auto it = table.windows.find(handle);
-        if (it != table.windows.end() && it->second->alive.load(std::memory_order_relaxed))
-            found = it->second;
-    }
-    if (found)
-        t_cached = found;
-    return found;
+namespace {
+
+// A small direct-mapped cache per thread. Handles are never reused, so a cached record with
+// the same handle is the same window; a dead one answers null without a look-up. The hot
+// half is plain data (no thread-local guard); the references that keep the records alive
+// sit beside it.
+struct CacheSlot {
+    HWND handle;
+    Window* window;
+};
+constexpr size_t kCacheSlots = 16;
+thread_local CacheSlot t_cache[kCacheSlots];
+thread_local std::shared_ptr<Window> t_cacheOwners[kCacheSlots];
+
+size_t SlotOf(HWND handle) {
+    return (reinterpret_cast<uintptr_t>(handle) >> 1) % kCacheSlots;
 }
 
-LRESULT CallProcedure(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The slot holding the live window, or kCacheSlots.
+size_t LookUp(HWND handle) {
+    if (!handle)
+        return kCacheSlots;
+    const size_t index = SlotOf(handle);
+    CacheSlot& slot = t_cache[index];
+    if (slot.handle != handle) {
+        std::shared_ptr<Window> found;
+        {
+            Table& table = TheTable();
+            std::lock_guard<std::mutex> lock(table.mutex);
+            auto it = table.windows.find(handle);
+            if (it != table.windows.end())
+                found = it->second;
+        }
+        if (!found)
+            return kCacheSlots;
+        slot.handle = handle;
+        slot.window = found.get();
+        t_cacheOwners[index] = std::move(found);
+    }
+    return slot.window->alive.load(std::memory_order_acquire) ? index : kCacheSlots;
+}
+
+}  // namespace
+
+std::shared_ptr<Window> Resolve(HWND handle) {
+    const size_t index = LookUp(handle);
+    return index == kCacheSlots ? nullptr : t_cacheOwners[index];
+}
+
+Window* ResolveCached(HWND handle) {
+    const size_t index = LookUp(handle);
+    return index == kCacheSlots ? nullptr : t_cache[index].window;
+}
+
+LRESULT CallProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CLOSE)
-        window->lastCloseCode.store(wParam, std::memory_order_relaxed);
-    WNDPROC proc = window->proc.load(std::memory_order_acquire);
-    return proc ? proc(window->handle, message, wParam, lParam)
-                : DefWindowProcW(window->handle, message, wParam, lParam);
+        window.lastCloseCode.store(wParam, std::memory_order_relaxed);
+    WNDPROC proc = window.proc.load(std::memory_order_acquire);
+    const HWND handle = window.handle;
+    return proc ? proc(handle, message, wParam, lParam) : DefWindowProcW(handle, message, wParam, lParam);
 }
 
 void Notify(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -183,7 +217,7 @@ void Notify(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!window)
         return;
     if (window->threadId == GetCurrentThreadId()) {
-        CallProcedure(window, message, wParam, lParam);
+        CallProcedure(*window, message, wParam, lParam);
         return;
     }
     auto sent = std::make_shared<SentMessage>();
@@ -195,8 +229,7 @@ void Notify(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> lock(queue.mutex);
     if (queue.closed)
         return;
-    queue.sent.push_back(std::move(sent));
-    queue.NotifyLocked();
+    queue.PushSentLocked(std::move(sent));
 }
 
 namespace {

@@ -166,6 +166,12 @@ bool IsAuthenticated() {
     return Locked([](Engine&, EngineState& state) { return state.authenticated; });
 }
 
+bool AuthenticatedWith(const std::wstring& appKey, const std::wstring& appSecret) {
+    return Locked([&](Engine&, EngineState& state) {
+        return !appKey.empty() && state.appKey == appKey && state.appSecret == appSecret;
+    });
+}
+
 std::wstring LoggedInAccount() {
     return Locked([](Engine&, EngineState& state) {
         return state.loginStatus == LOGIN_SUCCESS ? state.accountName : std::wstring();

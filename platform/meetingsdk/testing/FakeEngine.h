@@ -67,6 +67,8 @@ void SetAuthResult(int result);
 void SetLoginStatus(int status);
 void ExpireIdentity();  // raises identity expired; the application must authenticate again
 bool IsAuthenticated();
+// Whether the last SDKAuth carried exactly these credentials.
+bool AuthenticatedWith(const std::wstring& appKey, const std::wstring& appSecret);
 std::wstring LoggedInAccount();  // "" unless logged in
 std::wstring AccountCachePath();
 
@@ -155,7 +157,7 @@ void SetVirtualBackgroundSupported(bool supported);
 std::optional<bool> Option(const std::string& operation);
 
 // The engine's windows during a meeting (the control panel is a child of the meeting window,
-// class "ZPControlPanelClass"); null outside one. Tests move or hide them with the win32 calls.
+// class "HLVControlPanelClass"); null outside one. Tests move or hide them with the win32 calls.
 HWND MeetingWindow();
 HWND SecondView();
 HWND ControlPanel();

@@ -4,6 +4,7 @@
 // the thread. Posted messages, sends from other threads, the quit flag and the thread's
 // timers are all guarded by the queue's mutex; only the owning thread waits on `wake`.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -37,11 +38,6 @@ struct SentMessage {
     std::vector<unsigned char> copyBytes;
 };
 
-struct PostedMessage {
-    MSG msg;
-    std::shared_ptr<Window> target;  // null for a thread message
-};
-
 struct Timer {
     std::shared_ptr<Window> target;  // null for a thread timer
     HWND window = nullptr;
@@ -71,11 +67,21 @@ public:
     explicit ThreadQueue(DWORD thread) : threadId(thread) {}
 
     const DWORD threadId;
-    std::mutex mutex;
+
+    // Messages the owning thread already took over from `posted` in one batch, older than
+    // everything in `posted`; the next one is at drainedNext. Owner thread only, no lock:
+    // posters and the receiver meet on the mutex once per batch, not once per message.
+    // Kept on cache lines of their own, away from what posters write.
+    alignas(64) std::vector<MSG> drained;
+    size_t drainedNext = 0;
+    // How many messages wait in `sent`; changed under the mutex, read without it.
+    alignas(64) std::atomic<size_t> sentWaiting{0};
+
+    alignas(64) std::mutex mutex;
     std::condition_variable wake;
 
     // Everything below is guarded by mutex.
-    std::deque<PostedMessage> posted;
+    std::vector<MSG> posted;  // swapped with the empty `drained`, so both keep their capacity
     std::deque<std::shared_ptr<SentMessage>> sent;
     std::vector<Timer> timers;
     bool quitPosted = false;
@@ -91,6 +97,7 @@ public:
     int64_t NowLocked() const;
     // Records a change and wakes the owning thread when it waits.
     void NotifyLocked();
+    void PushSentLocked(std::shared_ptr<SentMessage> message);
 };
 
 int64_t RealNow();
@@ -103,10 +110,6 @@ std::shared_ptr<ThreadQueue> FindQueue(DWORD threadId);
 
 // Handles the messages other threads sent to the calling thread's windows. Returns how many ran.
 int RunIncomingSends(ThreadQueue& queue);
-
-// The window of the message the calling thread took last, when it has that handle
-// (saves DispatchMessageW a table look-up).
-std::shared_ptr<Window> LastTakenWindow(HWND handle);
 
 // Hands a sent message back to its sender with the handler's result.
 void CompleteSend(SentMessage& sent, LRESULT result);

@@ -83,11 +83,15 @@ void BringToFrontLocked(Window& window);  // with the windows it owns in front o
 RECT ScreenRectLocked(const Window& window);
 HWND NewHandleLocked();
 
-// A live window by handle (from any thread), or null. Caches the last look-up per thread.
+// A live window by handle (from any thread), or null. Look-ups are cached per thread.
 std::shared_ptr<Window> Resolve(HWND handle);
+// The same without touching the record's reference count (the hot path of posting and
+// dispatching): the pointer stays valid until the calling thread's next look-up.
+Window* ResolveCached(HWND handle);
 
 // Calls the window's procedure (or DefWindowProcW); notes the close code of WM_CLOSE.
-LRESULT CallProcedure(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam);
+// The record is not touched once the procedure runs, so it may go away meanwhile.
+LRESULT CallProcedure(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Delivers a notification the stand-in generates: a direct call on the window's own
 // thread, a send that nobody waits for on another thread (so no thread blocks on one that

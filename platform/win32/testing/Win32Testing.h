@@ -4,5 +4,6 @@
 #include "win32/testing/Activation.h"
 #include "win32/testing/ManualClock.h"
 #include "win32/testing/MessageBoxes.h"
+#include "win32/testing/ProcessRecords.h"
 #include "win32/testing/Pump.h"
 #include "win32/testing/ScreenSetup.h"
