@@ -14,7 +14,13 @@
 #include <mutex>
 #include <string>
 
+#include "win32/Types.h"
+
 struct LoginUserInfo;
+
+namespace DuiLib {
+class CWindowWnd;
+}
 
 class CBusinessLogic {
 public:
@@ -23,6 +29,14 @@ public:
     CBusinessLogic(const CBusinessLogic&) = delete;
     CBusinessLogic& operator=(const CBusinessLogic&) = delete;
     virtual ~CBusinessLogic();
+
+    // Windows ------------------------------------------------------------------------------
+
+    // Runs `window` modally over `owner` (main thread): centred over the owner, or over the
+    // work area of the owner's monitor where the window is wider (higher) than the owner or
+    // the owner's right (bottom) edge lies beyond that work area; brought to the top of the
+    // Z order first. Returns the window's close code. Holds no state.
+    static UINT CenterWindowOnMonitor(HWND owner, DuiLib::CWindowWnd* window);
 
     // Login data ---------------------------------------------------------------------------
 
