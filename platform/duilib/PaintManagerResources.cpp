@@ -14,6 +14,7 @@
 #include "duilib/SkinArchive.h"
 #include "duilib/detail/Records.h"
 #include "duilib/detail/Utf8.h"
+#include "win32/Module.h"
 
 namespace DuiLib {
 
@@ -115,14 +116,12 @@ HINSTANCE CPaintManagerUI::GetInstance() {
 }
 
 std::wstring CPaintManagerUI::GetInstancePath() {
-    char buffer[4096];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) {
-        return L"./";
-    }
-    std::string path(buffer, static_cast<size_t>(length));
-    size_t slash = path.rfind('/');
-    return detail::FromUtf8(slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1));
+    // The folder of the module the system names for the instance (the executable).
+    wchar_t buffer[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    std::wstring path(buffer, length);
+    size_t slash = path.rfind(L'/');
+    return slash == std::wstring::npos ? std::wstring(L"./") : path.substr(0, slash + 1);
 }
 
 void CPaintManagerUI::SetCurrentPath(LPCTSTR path) {
