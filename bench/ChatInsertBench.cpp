@@ -2,13 +2,18 @@
 // (prepare, bind, step, finalize per line) on the same library, key and open flags, in one run.
 // Both write the same encrypted table in files of their own; the store logs as it does in the
 // program (to a rotating file). Prints both rates and their ratio.
+//
+//   build/bench/db_chat_insert_bench                 (files in /dev/shm)
+//   TMPDIR=/var/tmp build/bench/db_chat_insert_bench (files on a disk)
 
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -87,42 +92,66 @@ void RawPreparedInserts(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-// Keeps each benchmark's rate beside the console output.
+// Keeps the rates of each kind of run beside the console output.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end())
-                rates[run.run_name.function_name] = items->second.value;
+            if (items == run.counters.end())
+                continue;
+            const std::string& name = run.run_name.function_name;
+            rates[name.substr(0, name.find('/'))].push_back(items->second.value);
         }
     }
-    std::map<std::string, double> rates;
+    std::map<std::string, std::vector<double>> rates;
 };
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Each line costs a commit, so the disk sets the pace: the two kinds take turns, three
+// rounds each, and the medians are compared.
+constexpr int kRounds = 3;
 
 }  // namespace
 
-BENCHMARK(RawPreparedInserts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DbhelperInserts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv) {
+    // The comparison is of the two code paths, not of the disk: on a shared disk the commit
+    // of every line varies by more than the whole difference. $TMPDIR still chooses.
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm"))
+        setenv("TMPDIR", "/dev/shm", 1);
     dbtest::TempHome home;
+    std::printf("files in %s\n", home.path().c_str());
     g_home = &home;
     auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((home.path() / "bench.log").string(),
                                                                        1000000, 5);
     spdlog::set_default_logger(std::make_shared<spdlog::logger>("bench", sink));
 
+    for (int round = 1; round <= kRounds; ++round) {
+        const std::string suffix = "/round:" + std::to_string(round);
+        for (auto [name, function] : {std::pair{"RawPreparedInserts", &RawPreparedInserts},
+                                      std::pair{"DbhelperInserts", &DbhelperInserts}})
+            benchmark::RegisterBenchmark((name + suffix).c_str(), function)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double raw = reporter.rates["RawPreparedInserts"];
-    const double store = reporter.rates["DbhelperInserts"];
+    const double raw = Median(reporter.rates["RawPreparedInserts"]);
+    const double store = Median(reporter.rates["DbhelperInserts"]);
     if (raw > 0 && store > 0) {
-        std::printf("raw prepared inserts: %.0f lines/s\n", raw);
-        std::printf("dbhelper inserts:     %.0f lines/s\n", store);
+        std::printf("raw prepared inserts: %.0f lines/s (median of %d)\n", raw, kRounds);
+        std::printf("dbhelper inserts:     %.0f lines/s (median of %d)\n", store, kRounds);
         std::printf("ratio dbhelper/raw:   %.2f (goal >= 0.80)\n", store / raw);
     }
     spdlog::shutdown();

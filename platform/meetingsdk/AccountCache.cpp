@@ -20,10 +20,10 @@ namespace {
 
 // The table the client empties to forget the remembered accounts.
 constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS zoom_user_account_enc ("
+    "CREATE TABLE IF NOT EXISTS hlv_user_account_enc ("
     " user_name TEXT PRIMARY KEY, login_kind INTEGER NOT NULL, last_login INTEGER NOT NULL);";
 constexpr const char* kRemember =
-    "INSERT OR REPLACE INTO zoom_user_account_enc (user_name, login_kind, last_login) VALUES (?1, ?2, ?3);";
+    "INSERT OR REPLACE INTO hlv_user_account_enc (user_name, login_kind, last_login) VALUES (?1, ?2, ?3);";
 
 std::string Utf8(const std::wstring& text) {
     int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,

@@ -237,7 +237,7 @@ void EnterMeeting(EngineState& state) {
     state.liveStreamStatus = LIVE_STREAM_NONE;
     state.meetingWindow =
         CreateEngineWindow(L"HLVMeetingWindowClass", state.init.brandingName.c_str(), nullptr, false);
-    state.controlPanel = CreateEngineWindow(L"ZPControlPanelClass", L"", state.meetingWindow, true);
+    state.controlPanel = CreateEngineWindow(L"HLVControlPanelClass", L"", state.meetingWindow, true);
     state.secondView = CreateEngineWindow(L"HLVSecondViewClass", L"", nullptr, false);
 }
 

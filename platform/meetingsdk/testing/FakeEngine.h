@@ -157,7 +157,7 @@ void SetVirtualBackgroundSupported(bool supported);
 std::optional<bool> Option(const std::string& operation);
 
 // The engine's windows during a meeting (the control panel is a child of the meeting window,
-// class "ZPControlPanelClass"); null outside one. Tests move or hide them with the win32 calls.
+// class "HLVControlPanelClass"); null outside one. Tests move or hide them with the win32 calls.
 HWND MeetingWindow();
 HWND SecondView();
 HWND ControlPanel();

@@ -137,7 +137,7 @@ TEST_F(EngineTest, AuthenticationAndLoginReportLaterInTheEnginesOrder) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(std::filesystem::path(fake::AccountCachePath()).c_str(), &db), SQLITE_OK);
     sqlite3_stmt* row = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM zoom_user_account_enc", -1, &row, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM hlv_user_account_enc", -1, &row, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
     std::string columns;
     for (int i = 0; i < sqlite3_column_count(row); ++i)
@@ -285,7 +285,7 @@ TEST_F(EngineTest, TheMeetingWindowsLiveAsLongAsTheMeeting) {
     HWND panel = fake::ControlPanel();
     wchar_t className[64] = {};
     GetClassNameW(panel, className, 64);
-    EXPECT_STREQ(className, L"ZPControlPanelClass");
+    EXPECT_STREQ(className, L"HLVControlPanelClass");
     EXPECT_EQ(GetParent(panel), first);
     EXPECT_TRUE(IsWindowVisible(first));
 

@@ -190,6 +190,24 @@ TEST(Messages, SentMessagesComeFirstThenPostedOnesInOrderThenTimers) {
     KillTimer(mainWindow, 1);
 }
 
+TEST(Messages, PeekMessageTakesWhatTheFilterAcceptsAndLeavesTheRestInOrder) {
+    TestWindow first;
+    TestWindow second;
+    ASSERT_TRUE(PostMessageW(first.hwnd(), kPing, 1, 0));
+    ASSERT_TRUE(PostMessageW(second.hwnd(), kPong, 2, 0));
+    ASSERT_TRUE(PostMessageW(first.hwnd(), kOther, 3, 0));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, second.hwnd(), 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 2u);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, kOther, kOther, PM_NOREMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_FALSE(PeekMessageW(&msg, second.hwnd(), 0, 0, PM_REMOVE));
+    std::vector<WPARAM> rest;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        rest.push_back(msg.wParam);
+    EXPECT_EQ(rest, (std::vector<WPARAM>{1, 3}));
+}
+
 TEST(Messages, WmQuitToAWindowIsOrdinaryAndOnlyTheQuitRequestEndsGetMessage) {
     TestWindow window;
     ASSERT_TRUE(PostMessageW(window.hwnd(), WM_QUIT, 0, 0));

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "win32/Com.h"
@@ -37,8 +37,8 @@ TEST(CommandLineTest, SplitsByTheWindowsRules) {
         {L"prog", {L"prog"}},
         {L"prog --url=orsen://x?a=1&b=2", {L"prog", L"--url=orsen://x?a=1&b=2"}},
         {L"prog \"two words\" three", {L"prog", L"two words", L"three"}},
-        {L"prog a\\\\\\\"b", {L"prog", L"a\\\"b"}},     // 3 backslashes + quote: one backslash, literal quote
-        {L"prog \"a\\\\\" b", {L"prog", L"a\\", L"b"}},   // 2 backslashes + quote: one backslash, quote ends
+        {L"prog a\\\\\\\"b", {L"prog", L"a\\\"b"}},  // 3 backslashes + quote: one backslash, literal quote
+        {L"prog \"a\\\\\" b", {L"prog", L"a\\", L"b"}},  // 2 backslashes + quote: one backslash, quote ends
         {L"prog a\\b\\c", {L"prog", L"a\\b\\c"}},        // backslashes alone are literal
         {L"prog \"\"", {L"prog", L""}},
         {L"  prog\t x  ", {L"prog", L"x"}},
@@ -48,7 +48,8 @@ TEST(CommandLineTest, SplitsByTheWindowsRules) {
 }
 
 TEST(CommandLineTest, ArgumentsOfMainComeBackUnchanged) {
-    const char* argv[] = {"/opt/OrsenTest", "--url=orsen://join?num=1&name=a b", "with \"quote\"", "tail\\", ""};
+    const char* argv[] = {"/opt/OrsenTest", "--url=orsen://join?num=1&name=a b", "with \"quote\"", "tail\\",
+                          ""};
     win32::SetProcessArguments(5, argv);
     std::vector<std::wstring> back = Split(GetCommandLineW());
     ASSERT_EQ(back.size(), 5u);
@@ -125,7 +126,10 @@ TEST_F(NamedMutexTest, WaitingNestsForTheOwnerAndTimesOutForOthers) {
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_FALSE(ReleaseMutex(mutex));
-    std::thread([&] { other = WaitForSingleObject(mutex, INFINITE); ReleaseMutex(mutex); }).join();
+    std::thread([&] {
+        other = WaitForSingleObject(mutex, INFINITE);
+        ReleaseMutex(mutex);
+    }).join();
     EXPECT_EQ(other, WAIT_OBJECT_0);
     CloseHandle(mutex);
 }
@@ -142,8 +146,8 @@ TEST_F(ShellTest, StartsProgramsByArgumentVectorAndNeverThroughAShell) {
 
     win32::testing::ClearProcessRecords();
     // The parameters hold shell syntax: it must reach the program as plain text.
-    HINSTANCE result = ShellExecuteW(nullptr, L"open", script.wstring().c_str(), L"\"a b\" $(touch x);y", L"",
-                                     SW_SHOW);
+    HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", script.wstring().c_str(), L"\"a b\" $(touch x);y", L"", SW_SHOW);
     EXPECT_GT(reinterpret_cast<intptr_t>(result), 32);
     for (int i = 0; i < 2000 && !std::filesystem::exists(marker); ++i)
         usleep(1000);
@@ -151,7 +155,8 @@ TEST_F(ShellTest, StartsProgramsByArgumentVectorAndNeverThroughAShell) {
     std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(seen, "a b|$(touch|x);y|");
 
-    EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"/nonexistent/x", L"", L"", SW_SHOW)), 2);
+    EXPECT_EQ(
+        reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"/nonexistent/x", L"", L"", SW_SHOW)), 2);
     auto calls = win32::testing::ShellCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].operation, L"open");
@@ -161,7 +166,9 @@ TEST_F(ShellTest, StartsProgramsByArgumentVectorAndNeverThroughAShell) {
 TEST_F(ShellTest, TestsCanRecordWithoutStartingAnything) {
     win32::testing::ClearProcessRecords();
     win32::testing::SetShellStartsPrograms(false);
-    EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"https://example.test/", L"", L"", 1)), 32);
+    EXPECT_GT(
+        reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"https://example.test/", L"", L"", 1)),
+        32);
     win32::testing::SetShellStartsPrograms(true);
     ASSERT_EQ(win32::testing::ShellCalls().size(), 1u);
     EXPECT_EQ(win32::testing::ShellCalls()[0].file, L"https://example.test/");

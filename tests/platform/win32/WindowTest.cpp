@@ -175,8 +175,8 @@ TEST(Windows, RelationsAndEnumerationFollowOwnersAndChildren) {
     TestWindow meeting(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, L"EngineMeetingWnd");
     TestWindow popup(meeting.hwnd(), WS_POPUP);
     TestWindow overlapped(meeting.hwnd(), WS_OVERLAPPED);
-    TestWindow panel(meeting.hwnd(), WS_CHILD, L"ZPControlPanelClass");
-    TestWindow inner(panel.hwnd(), WS_CHILD, L"ZPControlPanelClass");
+    TestWindow panel(meeting.hwnd(), WS_CHILD, L"HLVControlPanelClass");
+    TestWindow inner(panel.hwnd(), WS_CHILD, L"HLVControlPanelClass");
     TestWindow toolbar(meeting.hwnd(), WS_CHILD, L"Toolbar");
 
     EXPECT_EQ(GetParent(popup.hwnd()), meeting.hwnd()) << "a popup's parent is its owner";
@@ -198,7 +198,7 @@ TEST(Windows, RelationsAndEnumerationFollowOwnersAndChildren) {
             state->visited.push_back(window);
             char name[1024];
             GetClassNameA(window, name, sizeof name);
-            if (std::string(name) == "ZPControlPanelClass")
+            if (std::string(name) == "HLVControlPanelClass")
                 state->lastPanel = window;
             return TRUE;
         },
@@ -317,6 +317,53 @@ TEST(Windows, ActivationMovesTheFocusAndTellsTheWindowThatLostIt) {
     EXPECT_EQ(GetFocus(), nullptr) << "a disabled window loses the focus";
     EXPECT_EQ(menu.Only(WM_ENABLE).back().wParam, static_cast<WPARAM>(FALSE));
     EXPECT_TRUE(EnableWindow(menu.hwnd(), TRUE)) << "it was disabled";
+}
+
+// A stand-in for the cross-process provider the single-instance hand-over installs.
+class FakeRemote : public win32::RemoteWindows {
+public:
+    HWND handle = win32::ReserveWindowHandle();
+    std::vector<std::string> calls;
+
+    HWND Find(LPCWSTR className, LPCWSTR) override {
+        calls.push_back("find");
+        return className && std::wstring(className) == L"HLVForm" ? handle : nullptr;
+    }
+    bool IsWindow(HWND window) override { return window == handle; }
+    bool Post(HWND window, UINT, WPARAM, LPARAM) override {
+        calls.push_back("post");
+        return window == handle;
+    }
+    bool Send(HWND window, UINT message, WPARAM, LPARAM, UINT flags, UINT timeout,
+              DWORD_PTR* result) override {
+        calls.push_back("send " + std::to_string(message) + " " + std::to_string(flags) + " " +
+                        std::to_string(timeout));
+        *result = 1;
+        return window == handle;
+    }
+    bool Show(HWND, int command) override {
+        calls.push_back("show " + std::to_string(command));
+        return true;
+    }
+    bool SetForeground(HWND) override {
+        calls.push_back("foreground");
+        return true;
+    }
+};
+
+TEST(Windows, HandlesOfNoLocalWindowGoToTheRemoteProvider) {
+    auto remote = std::make_shared<FakeRemote>();
+    win32::SetRemoteWindows(remote);
+    HWND other = FindWindowW(L"HLVForm", nullptr);
+    EXPECT_EQ(other, remote->handle);
+    EXPECT_TRUE(IsWindow(other));
+    ShowWindow(other, SW_RESTORE);
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(other, WM_COPYDATA, 0, 0, SMTO_BLOCK, 100, &result), 0);
+    EXPECT_TRUE(SetForegroundWindow(other));
+    win32::SetRemoteWindows(nullptr);
+    EXPECT_EQ(remote->calls, (std::vector<std::string>{"find", "show 9", "send 74 1 100", "foreground"}));
+    EXPECT_FALSE(IsWindow(other));
 }
 
 }  // namespace
