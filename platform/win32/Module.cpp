@@ -53,3 +53,11 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR fileName, DWORD size) {
 DWORD GetModuleFileNameA(HMODULE, LPSTR fileName, DWORD size) {
     return CopyPath(win32::internal::ToAnsi(ExecutablePath()), fileName, size);
 }
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+    if (moduleName) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x400000));
+}

@@ -10,3 +10,7 @@
 // last error ERROR_INSUFFICIENT_BUFFER. The narrow form is in code page 936.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+
+// The executable's module handle for a null name (the one module the stand-in knows, the
+// instance handle its entry receives); null with ERROR_FILE_NOT_FOUND for any other name.
+HMODULE GetModuleHandleW(LPCWSTR moduleName);

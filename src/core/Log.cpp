@@ -1,8 +1,16 @@
 #include "core/Log.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
+
+#include "core/LogFiles.h"
+#include "core/Text.h"
 
 namespace hlog {
 
@@ -12,13 +20,20 @@ std::atomic<int> g_threshold{static_cast<int>(Severity::Debug)};
 
 spdlog::level::level_enum ToSpdlog(Severity severity) {
     switch (severity) {
-        case Severity::Verbose: return spdlog::level::trace;
-        case Severity::Debug: return spdlog::level::debug;
-        case Severity::Info: return spdlog::level::info;
-        case Severity::Warning: return spdlog::level::warn;
-        case Severity::Error: return spdlog::level::err;
-        case Severity::Fatal: return spdlog::level::critical;
-        case Severity::None: break;
+        case Severity::Verbose:
+            return spdlog::level::trace;
+        case Severity::Debug:
+            return spdlog::level::debug;
+        case Severity::Info:
+            return spdlog::level::info;
+        case Severity::Warning:
+            return spdlog::level::warn;
+        case Severity::Error:
+            return spdlog::level::err;
+        case Severity::Fatal:
+            return spdlog::level::critical;
+        case Severity::None:
+            break;
     }
     return spdlog::level::off;
 }
@@ -37,10 +52,56 @@ std::string_view ShortFunctionName(std::string_view pretty) {
     return pretty;
 }
 
+// The severity as a fixed-width word ("INFO ", "WARN ", ...), the way the log was read
+// before: spdlog's own names differ.
+class SeverityFlag : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& message, const std::tm&, spdlog::memory_buf_t& out) override {
+        static const char* const kNames[] = {"VERB ", "DEBUG", "INFO ", "WARN ", "ERROR", "FATAL", "     "};
+        std::string_view name = kNames[std::min<size_t>(message.level, 6)];
+        out.append(name.data(), name.data() + name.size());
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<SeverityFlag>(); }
+};
+
 }  // namespace
 
+bool StartFileLog(const std::wstring& path, Severity threshold, size_t maxBytes, size_t maxFiles) {
+    // Loggers that were default once stay alive: a record in flight on another thread
+    // may still hold the raw pointer.
+    static std::mutex lock;
+    static std::vector<std::shared_ptr<spdlog::logger>> retired;
+    std::string file;
+    AppendUtf8(file, path);
+    try {
+        // The rotating sink counts the files it keeps besides the current one.
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file, maxBytes,
+                                                                           maxFiles > 1 ? maxFiles - 1 : 0);
+        auto formatter = std::make_unique<spdlog::pattern_formatter>();
+        formatter->add_flag<SeverityFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e %* [%t] [%!@%#] %v");
+        sink->set_formatter(std::move(formatter));
+        auto logger = std::make_shared<spdlog::logger>("halvo", sink);
+        logger->set_level(spdlog::level::trace);
+        logger->flush_on(spdlog::level::trace);
+        std::lock_guard<std::mutex> guard(lock);
+        retired.push_back(spdlog::default_logger());
+        spdlog::set_default_logger(logger);
+    } catch (const std::exception& error) {
+        spdlog::error("log file {} cannot be opened: {}", file, error.what());
+        return false;
+    }
+    SetThreshold(threshold);
+    return true;
+}
+
+bool StartLogging() {
+    std::string path = GetLogFilePath();
+    return !path.empty() && StartFileLog(AnsiToWide(path), Severity::Debug, 1000000, 5);
+}
+
 bool ShouldLog(Severity severity) {
-    return static_cast<int>(severity) >= g_threshold.load(std::memory_order_relaxed) && severity != Severity::None;
+    return static_cast<int>(severity) >= g_threshold.load(std::memory_order_relaxed) &&
+           severity != Severity::None;
 }
 
 void SetThreshold(Severity severity) {
@@ -77,8 +138,8 @@ Record::~Record() {
     try {
         std::string_view name = ShortFunctionName(function_);
         std::string function(name);
-        spdlog::default_logger_raw()->log(spdlog::source_loc{file_, line_, function.c_str()}, ToSpdlog(severity_),
-                                          stream_.str());
+        spdlog::default_logger_raw()->log(spdlog::source_loc{file_, line_, function.c_str()},
+                                          ToSpdlog(severity_), stream_.str());
     } catch (...) {
         // A log record never takes the caller down.
     }

@@ -5,8 +5,8 @@
 //
 //   LOGI << "JoinMeeting result = " << code;
 //
-// Nothing secret goes into a record: pass URLs, scripts and launch links through the
-// redaction helpers first.
+// Nothing secret goes into a record: pass URLs, scripts, launch links and replies through
+// the redaction helpers of core/Redact.h first.
 
 #include <cstdint>
 #include <sstream>
@@ -19,6 +19,18 @@ enum class Severity { Verbose = 0, Debug, Info, Warning, Error, Fatal, None };
 
 bool ShouldLog(Severity severity);
 void SetThreshold(Severity severity);
+
+// Sends the records from here on to `path` (its folder must exist): records of
+// `threshold` and above, a new file once one would pass `maxBytes`, at most `maxFiles`
+// files in all (the oldest goes). Each record: local time with milliseconds, severity,
+// thread id, the calling function and line, the text; written out at once. Call it before
+// other threads log. False, with the records left where they went, when the file cannot
+// be opened.
+bool StartFileLog(const std::wstring& path, Severity threshold, size_t maxBytes, size_t maxFiles);
+
+// The client's log: this run's file (GetLogFilePath), records from Debug up, 1000000
+// bytes a file, at most five files.
+bool StartLogging();
 
 // One record; written when it goes out of scope.
 class Record {
@@ -54,9 +66,9 @@ void AppendUtf8(std::string& out, std::wstring_view text);
 
 }  // namespace hlog
 
-#define HLOG_RECORD_(severity)                                 \
-    if (!::hlog::ShouldLog(severity)) {                        \
-    } else                                                     \
+#define HLOG_RECORD_(severity)          \
+    if (!::hlog::ShouldLog(severity)) { \
+    } else                              \
         ::hlog::Record(severity, __PRETTY_FUNCTION__, __FILE__, __LINE__)
 
 #define LOGV HLOG_RECORD_(::hlog::Severity::Verbose)

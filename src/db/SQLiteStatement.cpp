@@ -20,6 +20,10 @@ int SQLiteStatement::BindText(int index, const char* text, int length) {
     return handle_ ? sqlite3_bind_text(handle_, index, text, length, SQLITE_TRANSIENT) : SQLITE_MISUSE;
 }
 
+int SQLiteStatement::BindString(int index, const std::string& text) {
+    return BindText(index, text.data(), static_cast<int>(text.size()));
+}
+
 int SQLiteStatement::Step() {
     return handle_ ? sqlite3_step(handle_) : SQLITE_MISUSE;
 }
@@ -44,6 +48,11 @@ int32_t SQLiteStatement::GetInt(int column) {
 
 const char* SQLiteStatement::GetText(int column) {
     return handle_ ? reinterpret_cast<const char*>(sqlite3_column_text(handle_, column)) : nullptr;
+}
+
+std::string SQLiteStatement::GetString(int column) {
+    const char* text = GetText(column);
+    return text ? std::string(text) : std::string();
 }
 
 }  // namespace ndb

@@ -6,6 +6,7 @@
 // columns from 0.
 
 #include <cstdint>
+#include <string>
 
 struct sqlite3_stmt;
 
@@ -23,6 +24,8 @@ public:
     // SQLite copies the bytes, so the text may be a temporary. `length` in bytes; negative
     // means up to the first zero byte.
     int BindText(int index, const char* text, int length);
+    // BindText with the string's bytes.
+    int BindString(int index, const std::string& text);
 
     int Step();
     // SQLite's result (the error of the last step, if any); the statement is gone afterwards.
@@ -32,6 +35,8 @@ public:
     int32_t GetInt(int column);
     // UTF-8 bytes owned by SQLite, null for NULL; valid until the next Step or Finalize.
     const char* GetText(int column);
+    // GetText as a string; NULL (or no statement) gives "".
+    std::string GetString(int column);
 
     bool IsValid() const { return handle_ != nullptr; }
 

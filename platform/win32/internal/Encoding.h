@@ -1,8 +1,9 @@
 #pragma once
-// Text conversions inside the win32 stand-in: UTF-8 for what Linux hands over (paths,
-// files, the environment) and code page 936 for the narrow ("A") functions. Lenient
-// (invalid input becomes U+FFFD, or '?' towards code page 936); never throws; thread-safe.
-// Not part of the stand-in's interface: only its own sources include it.
+// Text conversions inside the win32 stand-in, over its code-page calls: UTF-8 for what
+// Linux hands over (paths, files, the environment) and code page 936 for the narrow ("A")
+// functions. Lenient (invalid input becomes U+FFFD, a character code page 936 lacks its
+// default character); never throws; thread-safe. Not part of the stand-in's interface:
+// only its own sources include it.
 
 #include <string>
 #include <string_view>

@@ -1,0 +1,25 @@
+#pragma once
+// Internal to the win32 stand-in: the screen model that window placement consults and that
+// the testing library sets.
+
+#include <vector>
+
+#include "win32/Types.h"
+
+namespace win32::detail {
+
+struct MonitorSpec {
+    RECT bounds;
+    RECT workArea;
+    UINT dpi = 96;
+    bool primary = false;
+};
+
+RECT PrimaryWorkArea();
+// The work area of the monitor nearest to `rect`.
+RECT WorkAreaNearest(const RECT& rect);
+// Replaces the monitors (the first is primary unless one says so); empty restores the default.
+void SetMonitors(const std::vector<MonitorSpec>& monitors);
+POINT CursorPosition();
+
+}  // namespace win32::detail

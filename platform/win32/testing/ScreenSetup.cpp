@@ -1,0 +1,35 @@
+#include "win32/testing/ScreenSetup.h"
+
+#include "win32/Screen.h"
+#include "win32/detail/ScreenModel.h"
+
+namespace win32::testing {
+
+void SetScreen(int width, int height, UINT dpi, int taskBarHeight) {
+    MonitorSetup monitor;
+    monitor.bounds = RECT{0, 0, width, height};
+    monitor.workArea = RECT{0, 0, width, height - taskBarHeight};
+    monitor.dpi = dpi;
+    monitor.primary = true;
+    SetMonitors({monitor});
+}
+
+void SetMonitors(const std::vector<MonitorSetup>& monitors) {
+    std::vector<detail::MonitorSpec> specs;
+    for (const MonitorSetup& monitor : monitors) {
+        detail::MonitorSpec spec;
+        spec.bounds = monitor.bounds;
+        spec.workArea = monitor.workArea;
+        spec.dpi = monitor.dpi;
+        spec.primary = monitor.primary;
+        specs.push_back(spec);
+    }
+    detail::SetMonitors(specs);
+}
+
+void ResetScreen() {
+    detail::SetMonitors({});
+    SetCursorPos(0, 0);
+}
+
+}  // namespace win32::testing

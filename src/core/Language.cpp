@@ -1,0 +1,84 @@
+#include "core/Language.h"
+
+#include <cwctype>
+#include <mutex>
+
+#include "core/LanguageTable.h"
+#include "core/Log.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "win32/Ini.h"
+#include "win32/SystemInfo.h"
+
+namespace {
+
+LanguageTable& Table() {
+    static LanguageTable table;
+    return table;
+}
+
+std::wstring ConfigPath() {
+    std::wstring folder = GetAppDataSubdir(L"OrsenTest");
+    return folder.empty() ? L"" : folder + L"/config.ini";
+}
+
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return true;
+}
+
+// A tag names a file in the locales folder; one that would reach outside it names none.
+bool IsFileName(const std::string& tag) {
+    return !tag.empty() && tag.find_first_of("/\\") == std::string::npos && tag != "." && tag != "..";
+}
+
+}  // namespace
+
+void InitConfig() {
+    std::string language = GetLanguage();
+    std::wstring folder = GetExeDir() + L"/locales/";
+    LOGI << "lang path : " << folder;
+    Table().Clear();
+    if (IsFileName(language))
+        Table().Load(WideToAnsi(folder + AnsiToWide(language) + L".lang"));
+}
+
+std::wstring GetLangString(const std::string& key, const std::wstring& defaultText) {
+    std::wstring text = Table().Lookup(key);
+    return text.empty() ? defaultText : text;
+}
+
+std::string GetLanguage() {
+    static std::mutex lock;
+    static std::string cached;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!cached.empty())
+        return cached;
+    wchar_t configured[10] = {};
+    GetPrivateProfileStringW(L"Local", L"Language", L"Error", configured, 10, ConfigPath().c_str());
+    if (!SameIgnoringCase(configured, L"Error")) {
+        cached = WideToAnsi(configured);
+        return cached;
+    }
+    switch (GetUserDefaultUILanguage()) {
+        case 2052:
+            cached = "zh-CN";
+            break;
+        case 3076:
+        case 1028:
+            cached = "zh-TW";
+            break;
+        default:
+            cached = "en-US";
+            break;
+    }
+    return cached;
+}
+
+void SetLanguage(const std::wstring& tag) {
+    WritePrivateProfileStringW(L"Local", L"Language", tag.c_str(), ConfigPath().c_str());
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The client's log files: this run's file name, and the walk that gathers recent log,
+// XML and dump files for upload while it deletes old files. The walk never follows a
+// symbolic link and takes a file's modification time as its creation time (Linux keeps
+// no settable creation time). Safe on every thread; the path is fixed at its first use.
+
+#include <string>
+#include <vector>
+
+// <roaming folder>/OrsenTest/logs/<FormatNowCompact at the first call>.log, in code page
+// 936; the folder is created. "" when the roaming folder cannot be found.
+std::string GetLogFilePath();
+
+// Walks `folder` and its sub-folders (names beginning with "." are skipped): a file
+// younger than seven days is added to `files` when its name ends in ".log", ".xml" or
+// ".dmp"; an older file is deleted, whatever its name. Folders and links stay.
+void CollectRecentLogs(const std::wstring& folder, std::vector<std::wstring>& files);
+
+// True when the file is less than seven days old (at most 604799 s), or when its time
+// cannot be read (such a file is kept).
+bool IsFileRecent(const std::wstring& path);

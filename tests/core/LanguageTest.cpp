@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "core/DefaultConfig.h"
+#include "core/Language.h"
+#include "core/LanguageTable.h"
+#include "core/Text.h"
+#include "platform/win32/ScratchHome.h"
+#include "win32/testing/SystemFacts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The language is fixed for a process once found, so each choice is made in a child.
+std::string InChild(const std::function<std::string()>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return "pipe failed";
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string answer = body();
+        ssize_t ignored = write(pipeEnds[1], answer.data(), answer.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string answer;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+        answer.append(buffer, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "child failed";
+}
+
+class LanguageTest : public ::testing::Test {
+protected:
+    void TearDown() override { win32::testing::ResetSystemFacts(); }
+
+    void Write(const fs::path& file, const std::string& text) const {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    fs::path UserFolder() const { return home_.Data() / "OrsenTest"; }
+    void Configure(const std::string& text) const { Write(UserFolder() / "config.ini", text); }
+    std::string Path(const std::string& name) const {
+        return WideToAnsi(Utf8ToWide((home_.Root() / name).string()));
+    }
+
+    testsupport::ScratchHome home_;
+};
+
+TEST_F(LanguageTest, ValuesAreUnescapedAfterEntities) {
+    Write(home_.Root() / "a.lang",
+          "<Texts>\n"
+          R"(<Item key="newline" value="a\nb"/>)"
+          R"(<Item key="others" value="t\tr\r\\n \x"/>)"
+          R"(<Item key="trailing" value="end\"/>)"
+          R"(<Item key="entities" value="&lt;&amp;&#x4E2D;&quot;"/>)"
+          R"(<Item key="chinese" value="会议  开始"/>)"
+          "</Texts>");
+    LanguageTable table;
+    table.Load(Path("a.lang"));
+    EXPECT_EQ(table.Lookup("newline"), L"a\nb");
+    EXPECT_EQ(table.Lookup("others"), L"t\tr\r\\n \\x");
+    EXPECT_EQ(table.Lookup("trailing"), L"end\\");
+    EXPECT_EQ(table.Lookup("entities"), L"<&中\"");
+    EXPECT_EQ(table.Lookup("chinese"), L"会议  开始");
+    EXPECT_EQ(table.Lookup("absent"), L"");
+}
+
+TEST_F(LanguageTest, ReadingStartsAtTheFirstItemAndTheLastDuplicateWins) {
+    Write(home_.Root() / "a.lang",
+          "<?xml version=\"1.0\"?><Any>"
+          R"(<Early key="early" value="skipped"/>)"
+          R"(<Item key="k" value="first"/>)"
+          R"(<Other key="other" value="read"/>)"
+          R"(<Item value="no key"/><Item key="novalue"/>)"
+          "<Item key=\"bad\" value=\"\xFF\xFE\"/>"
+          R"(<Item key="k" value="second"/>)"
+          "</Any>");
+    LanguageTable table;
+    table.Load(Path("a.lang"));
+    EXPECT_EQ(table.Lookup("early"), L"");
+    EXPECT_EQ(table.Lookup("other"), L"read");
+    EXPECT_EQ(table.Lookup("k"), L"second");
+    EXPECT_EQ(table.Lookup("novalue"), L"");
+    EXPECT_EQ(table.Lookup("bad"), L"");
+
+    // A broken or missing file leaves what the table holds.
+    Write(home_.Root() / "broken.lang", "<Any><Item key=\"k\" value=\"third\"></Any>");
+    table.Load(Path("broken.lang"));
+    table.Load(Path("missing.lang"));
+    EXPECT_EQ(table.Lookup("k"), L"second");
+}
+
+TEST_F(LanguageTest, LanguageComesFromConfigOrTheSystem) {
+    struct Case {
+        const char* config;  // nullptr: no config.ini
+        LANGID system;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, 2052, "zh-CN"},
+        {nullptr, 1028, "zh-TW"},
+        {nullptr, 3076, "zh-TW"},
+        {nullptr, 4100, "en-US"},
+        {nullptr, 1033, "en-US"},
+        {"[Local]\nLanguage=ERROR\n", 1028, "zh-TW"},
+        {"[local]\nlanguage = fr-FR\n", 2052, "fr-FR"},
+        {"[Local]\nLanguage=0123456789\n", 2052, "012345678"},
+        {"[Local]\nLanguage=\n", 2052, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(UserFolder() / "config.ini");
+        if (c.config)
+            Configure(c.config);
+        win32::testing::SetUserDefaultUILanguage(c.system);
+        EXPECT_EQ(InChild([] { return GetLanguage(); }), c.expected) << (c.config ? c.config : "no config");
+    }
+
+    Configure("[Local]\nLanguage=zh-TW\n");
+    EXPECT_EQ(InChild([] {
+                  std::string before = GetLanguage();
+                  SetLanguage(L"en-US");
+                  return before + " " + GetLanguage();
+              }),
+              "zh-TW zh-TW");
+    EXPECT_EQ(InChild([] { return GetLanguage(); }), "en-US");
+}
+
+TEST_F(LanguageTest, InitConfigLoadsTheChosenLanguageBesideTheExecutable) {
+    win32::testing::SetModulePath((home_.Root() / "bin" / "OrsenTest").wstring());
+    Write(home_.Root() / "bin" / "locales" / "zh-TW.lang",
+          R"(<L><Item key="HalvoDesk" value="哈沃"/><Item key="Empty" value=""/></L>)");
+    Configure("[Local]\nLanguage=zh-TW\n");
+    auto texts = [] {
+        InitConfig();
+        return WideToUtf8(GetLangString("HalvoDesk", L"Halvo") + L"|" + GetLangString("Empty", L"默认") +
+                          L"|" + GetLangString("Absent", L"提示"));
+    };
+    EXPECT_EQ(InChild(texts), "哈沃|默认|提示");
+
+    for (const char* language : {"fr-FR", "../bin/x", ""}) {
+        Configure(std::string("[Local]\nLanguage=") + language + "\n");
+        EXPECT_EQ(InChild(texts), "Halvo|默认|提示") << language;
+    }
+}
+
+TEST_F(LanguageTest, ShippedLanguageFilesHoldTheirTexts) {
+    const fs::path folder = fs::path(std::getenv("HALVO_SOURCE_DIR")) / "resources" / "locales";
+    for (const char* tag : {"zh-CN", "zh-TW", "en-US"}) {
+        LanguageTable table;
+        table.Load(WideToAnsi(Utf8ToWide((folder / (std::string(tag) + ".lang")).string())));
+        EXPECT_EQ(table.Lookup("HalvoDesk"), L"Halvo") << tag;
+        EXPECT_FALSE(table.Lookup("SDKInitFailed").empty()) << tag;
+    }
+}
+
+TEST_F(LanguageTest, DefaultConfigReadsNineCharactersAndIsCreatedByTheFirstWrite) {
+    EXPECT_EQ(ReadDefaultConfig("EnableSubtitleInfo"), "");
+    EXPECT_FALSE(fs::exists(UserFolder() / "DefaultConfig.ini"));
+    WriteDefaultConfig("EnableSubtitleInfo", "true");
+    EXPECT_TRUE(fs::exists(UserFolder() / "DefaultConfig.ini"));
+    EXPECT_EQ(ReadDefaultConfig("EnableSubtitleInfo"), "true");
+
+    WriteDefaultConfig("RecordingSettings", "0123456789");
+    EXPECT_EQ(ReadDefaultConfig("RecordingSettings"), "012345678");
+    EXPECT_EQ(ReadDefaultConfig("enablesubtitleinfo"), "true");
+    EXPECT_EQ(ReadDefaultConfig("EnableVideoPreviewDialog"), "");
+}
+
+}  // namespace

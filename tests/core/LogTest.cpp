@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/LogFiles.h"
+#include "core/Redact.h"
+#include "core/Text.h"
+#include "platform/win32/ScratchHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One home for the whole program: this run's log path is fixed at its first use.
+testsupport::ScratchHome* g_home = nullptr;
+
+class HomeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { g_home = new testsupport::ScratchHome(); }
+    void TearDown() override {
+        delete g_home;
+        g_home = nullptr;
+    }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+fs::path LogFolder() {
+    return g_home->Data() / "OrsenTest" / "logs";
+}
+
+TEST(LogTest, StartLoggingWritesThisRunsFileWithTheRecordFields) {
+    ASSERT_TRUE(hlog::StartLogging());
+    std::string path = GetLogFilePath();
+    EXPECT_TRUE(std::regex_match(path, std::regex(LogFolder().string() + "/[0-9]{14}\\.log"))) << path;
+    EXPECT_EQ(GetLogFilePath(), path);
+
+    LOGV << "verbose is dropped";
+    LOGD << "debug " << 7;
+    LOGI << L"宽文本 " << true;
+    LOGE << "error";
+    std::string text = ReadAll(path);
+    EXPECT_EQ(text.find("verbose is dropped"), std::string::npos);
+    std::smatch record;
+    ASSERT_TRUE(std::regex_search(
+        text, record,
+        std::regex(
+            R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) INFO  \[(\d+)\] \[([^\]@]+)@(\d+)\] 宽文本 true)")));
+    EXPECT_TRUE(EndsWith(Utf8ToWide(record[3]),
+                         L"LogTest_StartLoggingWritesThisRunsFileWithTheRecordFields_Test::TestBody"))
+        << record[3];
+    EXPECT_NE(text.find("DEBUG ["), std::string::npos);
+    EXPECT_NE(text.find("ERROR ["), std::string::npos);
+}
+
+TEST(LogTest, RollingKeepsAtMostFiveFilesOfTheSizeLimit) {
+    fs::path folder = g_home->Root() / "rolling";
+    fs::create_directories(folder);
+    ASSERT_TRUE(
+        hlog::StartFileLog((folder / "20240105090507.log").wstring(), hlog::Severity::Debug, 1000000, 5));
+    const std::string line(10000, 'x');
+    for (int i = 0; i < 700; ++i)  // about seven files' worth
+        LOGI << i << " " << line;
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+        EXPECT_LE(fs::file_size(entry.path()), 1000000u);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"20240105090507.1.log", "20240105090507.2.log",
+                                               "20240105090507.3.log", "20240105090507.4.log",
+                                               "20240105090507.log"}));
+    EXPECT_NE(ReadAll(folder / "20240105090507.log").find("699 x"), std::string::npos);
+    std::ofstream(folder / "plain-file") << "";
+    EXPECT_FALSE(
+        hlog::StartFileLog((folder / "plain-file" / "x.log").wstring(), hlog::Severity::Debug, 1000, 2));
+}
+
+TEST(LogTest, RedactedRecordsCarryNoSecret) {
+    fs::path file = g_home->Root() / "redacted.log";
+    ASSERT_TRUE(hlog::StartFileLog(file.wstring(), hlog::Severity::Debug, 1000000, 5));
+    const char* password = "Hunter2-Pa55";
+    const char* token = "eyJhbGciOiJIUzI1NiJ9.c2VjcmV0.sig";
+    const char* meetingPassword = "778899";
+    const char* loginKey = "VAK-51f0a2";
+    std::string link = std::string("--url=orsen://join?action=0&num=123456789&pwd=") + meetingPassword +
+                       "&vak=" + loginKey + "&name=Li";
+    std::string reply = std::string(R"({"Code":0,"Data":{"Token":")") + token + R"(","UserId":"42"}})";
+
+    LOGI << "login with " << hlog::RedactSecrets(std::string("mobile=13800000000&password=") + password);
+    LOGI << "login reply " << hlog::RedactSecrets(reply);
+    LOGI << "launch link " << hlog::RedactSecrets(link);
+    LOGI << "load " << hlog::RedactUrl(std::string("https://app.halvo.example/portal?token=") + token);
+
+    std::string text = ReadAll(file);
+    for (const char* secret : {password, token, meetingPassword, loginKey})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    EXPECT_NE(text.find("num=123456789&pwd=***&vak=***&name=Li"), std::string::npos);
+    EXPECT_NE(text.find(R"("UserId":"42")"), std::string::npos);
+    EXPECT_NE(text.find("load https://app.halvo.example/portal\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+halvo_test(core_crypto_test LABEL core SOURCES CryptoTest.cpp Md5Test.cpp DEPS core halvo::cryptopp spdlog::spdlog)

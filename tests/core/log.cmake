@@ -1,0 +1,1 @@
+halvo_test(core_log_test LABEL core SOURCES LogTest.cpp RedactTest.cpp DEPS core)

@@ -1,0 +1,3 @@
+halvo_test(duilib_skin_test LABEL platform.duilib
+    SOURCES SkinArchiveTest.cpp DialogBuilderTest.cpp
+    DEPS duilib)

@@ -1,0 +1,365 @@
+// The meeting-engine stand-in as its callers see it: results and events arrive later, on the
+// thread that started the engine, in the engine's order; missing objects and injected codes
+// behave as a real engine's failures do; raw audio comes on a thread of its own.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "meetingsdk/Sdk.h"
+#include "meetingsdk/testing/FakeEngine.h"
+#include "win32/Window.h"
+#include "win32/WindowClass.h"
+#include "win32/WindowPlacement.h"
+#include "win32/testing/Pump.h"
+
+namespace {
+
+namespace fake = HLVSDK::testing;
+using win32::testing::PumpUntil;
+
+struct AuthEvents : HLVSDK::IAuthServiceEvent {
+    void onAuthenticationResult(int result) override { log.push_back("auth " + std::to_string(result)); }
+    void onLoginResult(int status, HLVSDK::IAccountInfo* account) override {
+        log.push_back("login " + std::to_string(status) + (account ? " with account" : ""));
+    }
+    void onLogout() override { log.push_back("logout"); }
+    void onIdentityExpired() override { log.push_back("expired"); }
+    void onAccountNotice() override { log.push_back("notice"); }
+    std::vector<std::string> log;
+};
+
+struct StatusEvents : HLVSDK::IMeetingServiceEvent {
+    explicit StatusEvents(HLVSDK::IMeetingService* service) : service(service) {}
+    void onMeetingStatusChanged(int status, int result) override {
+        // What the status query answers while the listener hears about it.
+        seen.push_back({status, result, service->GetMeetingStatus(), std::this_thread::get_id()});
+    }
+    void onNetworkWarning(int) override {}
+    void onMeetingDetailsChanged(HLVSDK::IMeetingInfo*) override {}
+    void onActivitiesSuspended() override {}
+    struct Seen {
+        int status, result, queried;
+        std::thread::id thread;
+    };
+    HLVSDK::IMeetingService* service;
+    std::vector<Seen> seen;
+};
+
+struct VideoEvents : HLVSDK::IMeetingVideoCtrlEvent {
+    void onUserVideoStatusChange(unsigned int, int) override {}
+    void onSpotlightVideoChangeNotification(bool on, unsigned int userId) override {
+        spotlights.push_back({on, userId, std::this_thread::get_id()});
+    }
+    void onHostAsksToStartVideo() override {}
+    void onActiveSpeakerVideoChanged(unsigned int) override {}
+    void onActiveVideoChanged(unsigned int) override {}
+    struct Spotlight {
+        bool on;
+        unsigned int userId;
+        std::thread::id thread;
+    };
+    std::vector<Spotlight> spotlights;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = std::filesystem::temp_directory_path() / ("halvo-engine-" + std::to_string(getpid()));
+        std::filesystem::remove_all(home_);
+        setenv("HALVO_HOME", home_.c_str(), 1);
+        fake::Reset();
+        HLVSDK::InitParam param;
+        param.webDomain = L"https://meeting.test";
+        ASSERT_EQ(HLVSDK::InitSDK(param), HLVSDK::SDKERR_OK);
+        ASSERT_EQ(HLVSDK::CreateAuthService(&auth_), HLVSDK::SDKERR_OK);
+        ASSERT_EQ(HLVSDK::CreateMeetingService(&meeting_), HLVSDK::SDKERR_OK);
+        auth_->SetEvent(&authEvents_);
+    }
+    void TearDown() override {
+        fake::Reset();
+        unsetenv("HALVO_HOME");
+        std::filesystem::remove_all(home_);
+    }
+
+    void LogIn() {
+        HLVSDK::AuthParam credentials{L"app-key", L"app-secret"};
+        ASSERT_EQ(auth_->SDKAuth(credentials), HLVSDK::SDKERR_OK);
+        HLVSDK::LoginParam login;
+        login.userName = L"ann@example.test";
+        login.password = L"pw";
+        ASSERT_TRUE(PumpUntil([] { return fake::IsAuthenticated(); }));
+        ASSERT_EQ(auth_->Login(login), HLVSDK::SDKERR_OK);
+        ASSERT_TRUE(PumpUntil([this] { return auth_->GetLoginStatus() == HLVSDK::LOGIN_SUCCESS; }));
+    }
+
+    void JoinMeeting() {
+        LogIn();
+        HLVSDK::JoinParam join;
+        join.userType = HLVSDK::USER_TYPE_SIGNED_IN;
+        join.meetingNumber = 123456789;
+        join.displayName = L"Ann";
+        ASSERT_EQ(meeting_->Join(join), HLVSDK::SDKERR_OK);
+        ASSERT_TRUE(PumpUntil([] { return fake::SelfUserId() != 0; }));
+    }
+
+    std::filesystem::path home_;
+    HLVSDK::IAuthService* auth_ = nullptr;
+    HLVSDK::IMeetingService* meeting_ = nullptr;
+    AuthEvents authEvents_;
+};
+
+TEST_F(EngineTest, AuthenticationAndLoginReportLaterInTheEnginesOrder) {
+    HLVSDK::AuthParam credentials{L"app-key", L"app-secret"};
+    ASSERT_EQ(auth_->SDKAuth(credentials), HLVSDK::SDKERR_OK);
+    EXPECT_TRUE(authEvents_.log.empty()) << "results never arrive inside the call";
+    ASSERT_TRUE(PumpUntil([this] { return !authEvents_.log.empty(); }));
+
+    HLVSDK::LoginParam login;
+    login.userName = L"ann@example.test";
+    login.password = L"secret-password";
+    ASSERT_EQ(auth_->Login(login), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([this] { return authEvents_.log.size() == 3; }));
+    ASSERT_EQ(auth_->Logout(), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([this] { return authEvents_.log.size() == 4; }));
+    EXPECT_EQ(authEvents_.log,
+              (std::vector<std::string>{"auth 0", "login 1", "login 2 with account", "logout"}));
+
+    // The remembered account is in the engine's cache, without its password.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(std::filesystem::path(fake::AccountCachePath()).c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* row = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT * FROM hlv_user_account_enc", -1, &row, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+    std::string columns;
+    for (int i = 0; i < sqlite3_column_count(row); ++i)
+        columns += reinterpret_cast<const char*>(sqlite3_column_text(row, i)) + std::string(" ");
+    EXPECT_NE(columns.find("ann@example.test"), std::string::npos);
+    EXPECT_EQ(columns.find("secret-password"), std::string::npos);
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    for (const fake::Call& call : fake::Calls())
+        EXPECT_EQ(call.arguments.find("secret"), std::string::npos) << call.operation;
+}
+
+TEST_F(EngineTest, ScriptedFailuresReportTheirCodes) {
+    fake::SetAuthResult(5);
+    HLVSDK::AuthParam credentials{L"app-key", L"app-secret"};
+    ASSERT_EQ(auth_->SDKAuth(credentials), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([this] { return !authEvents_.log.empty(); }));
+    EXPECT_EQ(authEvents_.log.back(), "auth 5");
+    EXPECT_EQ(auth_->Login(HLVSDK::LoginParam{1, L"ann@example.test", L"pw", false}),
+              HLVSDK::SDKERR_NOT_AUTHENTICATED);
+
+    fake::SetAuthResult(0);
+    fake::SetLoginStatus(HLVSDK::LOGIN_FAILED);
+    ASSERT_EQ(auth_->SDKAuth(credentials), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([] { return fake::IsAuthenticated(); }));
+    ASSERT_EQ(auth_->Login(HLVSDK::LoginParam{1, L"ann@example.test", L"pw", false}), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([this] { return authEvents_.log.back() == "login 3"; }));
+    EXPECT_EQ(auth_->Logout(), HLVSDK::SDKERR_WRONG_STATE) << "nobody is logged in";
+
+    fake::SetResult("meeting.LockMeeting", 8);
+    EXPECT_EQ(meeting_->LockMeeting(), 8);
+    fake::ClearResult("meeting.LockMeeting");
+    EXPECT_EQ(meeting_->LockMeeting(), HLVSDK::SDKERR_WRONG_STATE) << "no meeting runs";
+}
+
+TEST_F(EngineTest, StatusSequencesArriveInOrderAndTheQueryFollowsThem) {
+    StatusEvents events(meeting_);
+    meeting_->SetEvent(&events);
+    JoinMeeting();
+    EXPECT_NE(meeting_->GetMeetingInfo(), nullptr);
+    fake::RaiseMeetingStatus(HLVSDK::MEETING_STATUS_RECONNECTING);
+    fake::RaiseMeetingStatus(HLVSDK::MEETING_STATUS_IN_MEETING);
+    ASSERT_EQ(meeting_->Leave(false), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([&] { return events.seen.size() == 6; }));
+    EXPECT_EQ(meeting_->GetMeetingInfo(), nullptr);
+
+    fake::SetJoinSequence({{1, 0}, {6, 13}, {7, 0}});
+    HLVSDK::JoinParam join;
+    join.meetingNumber = 42;
+    ASSERT_EQ(meeting_->Join(join), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([&] { return events.seen.size() == 9; }));
+
+    std::vector<std::pair<int, int>> order;
+    for (const auto& seen : events.seen) {
+        order.emplace_back(seen.status, seen.result);
+        EXPECT_EQ(seen.queried, seen.status);
+        EXPECT_EQ(seen.thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{
+                         {1, 0}, {3, 0}, {5, 0}, {3, 0}, {4, 0}, {7, 0}, {1, 0}, {6, 13}, {7, 0}}));
+}
+
+TEST_F(EngineTest, EventsOfCallsFromOtherThreadsArriveOnTheMainThread) {
+    VideoEvents events;
+    JoinMeeting();
+    fake::MakeHost(fake::SelfUserId());
+    fake::Person bob;
+    bob.name = L"Bob";
+    unsigned int other = fake::AddParticipant(bob);
+    HLVSDK::IMeetingVideoController* video = meeting_->GetVideoController();
+    video->SetEvent(&events);
+    std::thread renderer([&] { EXPECT_EQ(video->SpotlightVideo(true, other), HLVSDK::SDKERR_OK); });
+    renderer.join();
+    EXPECT_TRUE(events.spotlights.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !events.spotlights.empty(); }));
+    EXPECT_TRUE(events.spotlights[0].on);
+    EXPECT_EQ(events.spotlights[0].userId, other);
+    EXPECT_EQ(events.spotlights[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(fake::SpotlightUser(), static_cast<int>(other));
+
+    // A listener cleared before delivery hears nothing; a marker posted after it shows that
+    // the engine's queue has moved past the spotlight event.
+    ASSERT_EQ(video->SpotlightVideo(false, other), HLVSDK::SDKERR_OK);
+    video->SetEvent(nullptr);
+    fake::Raise<HLVSDK::IAuthServiceEvent>([](HLVSDK::IAuthServiceEvent& e) { e.onAccountNotice(); });
+    ASSERT_TRUE(PumpUntil([this] { return !authEvents_.log.empty() && authEvents_.log.back() == "notice"; }));
+    EXPECT_EQ(events.spotlights.size(), 1u);
+}
+
+TEST_F(EngineTest, UserIdZeroAnswersAsThisClient) {
+    JoinMeeting();
+    HLVSDK::IMeetingParticipantsController* participants = meeting_->GetParticipantsController();
+    HLVSDK::IUserInfo* self = participants->GetUserByUserID(0);
+    ASSERT_NE(self, nullptr);
+    EXPECT_TRUE(self->IsMySelf());
+    EXPECT_EQ(self->GetUserID(), fake::SelfUserId());
+    EXPECT_STREQ(self->GetUserName(), L"Ann");
+    EXPECT_EQ(self->GetAllowTalk(), nullptr) << "no allow-talk value outside a webinar";
+    EXPECT_EQ(participants->GetUserByUserID(999), nullptr);
+    EXPECT_EQ(participants->GetParticipantsList()->GetCount(), 1);
+}
+
+TEST_F(EngineTest, MissingObjectsAreNotHandedOut) {
+    for (const char* object : {"audio", "chat", "participants", "recording", "remote", "share", "video",
+                               "h323", "ui", "webinar", "qa", "livestream", "waitingroom", "configuration"})
+        fake::SetMissing(object);
+    EXPECT_EQ(meeting_->GetAudioController(), nullptr);
+    EXPECT_EQ(meeting_->GetChatController(), nullptr);
+    EXPECT_EQ(meeting_->GetParticipantsController(), nullptr);
+    EXPECT_EQ(meeting_->GetRecordingController(), nullptr);
+    EXPECT_EQ(meeting_->GetRemoteController(), nullptr);
+    EXPECT_EQ(meeting_->GetShareController(), nullptr);
+    EXPECT_EQ(meeting_->GetVideoController(), nullptr);
+    EXPECT_EQ(meeting_->GetH323Helper(), nullptr);
+    EXPECT_EQ(meeting_->GetUIController(), nullptr);
+    EXPECT_EQ(meeting_->GetWebinarController(), nullptr);
+    EXPECT_EQ(meeting_->GetQAController(), nullptr);
+    EXPECT_EQ(meeting_->GetLiveStreamController(), nullptr);
+    EXPECT_EQ(meeting_->GetWaitingRoomController(), nullptr);
+    EXPECT_EQ(meeting_->GetMeetingConfiguration(), nullptr);
+
+    // A missing service is created with success but without an object; an injected code fails.
+    fake::SetMissing("setting");
+    HLVSDK::ISettingService* settings = reinterpret_cast<HLVSDK::ISettingService*>(1);
+    EXPECT_EQ(HLVSDK::CreateSettingService(&settings), HLVSDK::SDKERR_OK);
+    EXPECT_EQ(settings, nullptr);
+    fake::SetMissing("setting", false);
+    fake::SetResult("CreateSettingService", HLVSDK::SDKERR_SERVICE_FAILED);
+    EXPECT_EQ(HLVSDK::CreateSettingService(&settings), HLVSDK::SDKERR_SERVICE_FAILED);
+    EXPECT_EQ(settings, nullptr);
+    fake::SetMissing("hooker");
+    HLVSDK::IUIHooker* hooker = nullptr;
+    EXPECT_EQ(HLVSDK::RetrieveUIHooker(&hooker), HLVSDK::SDKERR_OK);
+    EXPECT_EQ(hooker, nullptr);
+    fake::SetMissing("rawaudio");
+    EXPECT_EQ(HLVSDK::GetAudioRawdataHelper(), nullptr);
+}
+
+TEST_F(EngineTest, TheMeetingWindowsLiveAsLongAsTheMeeting) {
+    JoinMeeting();
+    HWND first = nullptr, second = nullptr;
+    ASSERT_EQ(meeting_->GetUIController()->GetMeetingUIWnd(first, second), HLVSDK::SDKERR_OK);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, fake::MeetingWindow());
+    HWND panel = fake::ControlPanel();
+    wchar_t className[64] = {};
+    GetClassNameW(panel, className, 64);
+    EXPECT_STREQ(className, L"HLVControlPanelClass");
+    EXPECT_EQ(GetParent(panel), first);
+    EXPECT_TRUE(IsWindowVisible(first));
+
+    ASSERT_EQ(meeting_->Leave(false), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([this] { return meeting_->GetMeetingStatus() == HLVSDK::MEETING_STATUS_ENDED; }));
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_FALSE(IsWindow(panel));
+}
+
+struct AudioSink : HLVSDK::IAudioRawDataDelegate {
+    void onMixedAudioRawDataReceived(HLVSDK::AudioRawData* data) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        sizes.push_back(data->GetBufferLen());
+        threads.insert(std::this_thread::get_id());
+        rates.insert(data->GetSampleRate() * 10 + data->GetChannelNum());
+    }
+    void onOneWayAudioRawDataReceived(HLVSDK::AudioRawData*, uint32_t userId) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        users.insert(userId);
+    }
+    std::mutex mutex;
+    std::vector<unsigned int> sizes;
+    std::set<std::thread::id> threads;
+    std::set<unsigned int> rates;
+    std::set<uint32_t> users;
+};
+
+TEST_F(EngineTest, RawAudioComesInTenMillisecondFramesOnTheAudioThread) {
+    AudioSink sink;
+    HLVSDK::IAudioRawDataHelper* helper = HLVSDK::GetAudioRawdataHelper();
+    ASSERT_EQ(helper->Subscribe(&sink), HLVSDK::SDKERR_OK);
+    fake::FeedAudio(std::vector<int16_t>(800, 1000));  // 25 ms
+    fake::FeedUserAudio(7, std::vector<int16_t>(320, 5));
+    fake::WaitUntilAudioDelivered();
+    ASSERT_EQ(helper->UnSubscribe(), HLVSDK::SDKERR_OK);
+    fake::FeedAudio(std::vector<int16_t>(320, 1000));
+    fake::WaitUntilAudioDelivered();
+
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    EXPECT_EQ(sink.sizes, (std::vector<unsigned int>{640, 640, 320})) << "nothing after UnSubscribe";
+    ASSERT_EQ(sink.threads.size(), 1u);
+    EXPECT_NE(*sink.threads.begin(), std::this_thread::get_id());
+    EXPECT_EQ(sink.rates, (std::set<unsigned int>{320001}));
+    EXPECT_EQ(sink.users, (std::set<uint32_t>{7}));
+}
+
+struct NetworkEvents : HLVSDK::INetworkConnectionHandler {
+    void onProxyDetectComplete() override { ++detected; }
+    void onProxySettingNotification(HLVSDK::IProxySettingHandler* handler) override {
+        handler->InputUsernamePassword(L"proxy-user", L"proxy-pass");
+    }
+    void onSSLCertVerifyNotification(HLVSDK::ICertVerificationHandler* handler) override {
+        handler->Decline();
+    }
+    int detected = 0;
+};
+
+TEST_F(EngineTest, NetworkQuestionsReachTheHandlerAndCertificatesCanOnlyBeDeclined) {
+    HLVSDK::INetworkConnectionHelper* helper = nullptr;
+    ASSERT_EQ(HLVSDK::CreateNetworkConnectionHelper(&helper), HLVSDK::SDKERR_OK);
+    NetworkEvents handler;
+    ASSERT_EQ(helper->RegisterNetworkConnectionHandler(&handler), HLVSDK::SDKERR_OK);
+    ASSERT_EQ(helper->ConfigureProxy({L"127.0.0.1:3128", false}), HLVSDK::SDKERR_OK);
+    EXPECT_EQ(fake::ConfiguredProxy(), L"127.0.0.1:3128");
+
+    fake::RaiseProxyDetectComplete();
+    auto proxy = fake::AskProxyCredentials(L"127.0.0.1", 3128);
+    auto certificate = fake::AskAboutCertificate(L"meeting.test");
+    ASSERT_TRUE(PumpUntil([&] { return certificate->declined; }));
+    EXPECT_EQ(handler.detected, 1);
+    EXPECT_TRUE(proxy->answered);
+    EXPECT_EQ(proxy->userName, L"proxy-user");
+    EXPECT_EQ(fake::CallCount("network.ConfigureProxy"), 1);
+    EXPECT_EQ(HLVSDK::DestroyNetworkConnectionHelper(helper), HLVSDK::SDKERR_OK);
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+halvo_test(win32_process_test LABEL platform.win32 SOURCES ProcessTest.cpp DEPS win32 win32_testing)
