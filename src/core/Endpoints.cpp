@@ -11,6 +11,7 @@ DefaultEndpoints GetDefaultEndpoints() {
     endpoints.ClientLogUploadUrl = L"https://" + api + L"/log/client/upload";
     endpoints.IpServerBaseUrl = L"https://" + settings::GetWide(settings::key::kIpReportHost);
     endpoints.LogServerBaseUrl = L"http://" + settings::GetWide(settings::key::kLogHost) + L"/";
+    endpoints.LogServiceBaseUrl = L"https://" + settings::GetWide(settings::key::kLogServiceHost) + L"/";
     return endpoints;
 }
 

@@ -15,6 +15,7 @@ struct DefaultEndpoints {
     std::wstring ClientLogUploadUrl;  // "https://<api host>/log/client/upload"
     std::wstring IpServerBaseUrl;     // "https://<ip host>", no trailing slash
     std::wstring LogServerBaseUrl;    // "http://<log host>/": request-quality feedback
+    std::wstring LogServiceBaseUrl;   // "https://<log service host>/": log uploads, usage data points
 };
 
 DefaultEndpoints GetDefaultEndpoints();

@@ -40,17 +40,16 @@ int CountRows(const fs::path& file, const std::string& table) {
 
 TEST(SdkAccountCacheTest, EmptiesOnlyTheAccountTableOfTheEnginesFile) {
     testsupport::ScratchHome home;
-    // Where the engine keeps its cache is where the clean-up looks.
+    // The engine remembers two accounts in its own file, which holds another table too.
+    HLVSDK::detail::OpenAccountCache();
+    HLVSDK::detail::RememberAccount(L"ann@example.test", 1);
+    HLVSDK::detail::RememberAccount(L"bo@example.test", 1);
     const fs::path cache(HLVSDK::testing::AccountCachePath());
-    fs::create_directories(cache.parent_path());
-    ASSERT_EQ(
-        Exec(cache,
-             "CREATE TABLE hlv_user_account_enc (user_name TEXT PRIMARY KEY, login_kind INTEGER, "
-             "last_login INTEGER);"
-             "INSERT INTO hlv_user_account_enc VALUES ('ann@example.test', 1, 1), ('bo@example.test', 1, 2);"
-             "CREATE TABLE engine_settings (name TEXT, value TEXT);"
-             "INSERT INTO engine_settings VALUES ('video', 'hd');"),
-        SQLITE_OK);
+    ASSERT_EQ(Exec(cache,
+                   "CREATE TABLE engine_settings (name TEXT, value TEXT);"
+                   "INSERT INTO engine_settings VALUES ('video', 'hd');"),
+              SQLITE_OK);
+    ASSERT_EQ(CountRows(cache, "hlv_user_account_enc"), 2);
 
     ClearSdkCachedAccounts();
     EXPECT_EQ(CountRows(cache, "hlv_user_account_enc"), 0);

@@ -60,6 +60,10 @@ struct RefusedStart {
     const char* line;
 };
 
+void PrintTo(const RefusedStart& start, std::ostream* out) {
+    *out << start.name;
+}
+
 class LibraryStart : public ::testing::TestWithParam<RefusedStart> {};
 
 TEST_P(LibraryStart, TheFirstResultIsTheAnswerOfEveryLaterStart) {
