@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Log.h"
 #include "core/Text.h"
 
 bool ReadCopiedLaunchLink(const COPYDATASTRUCT* record, std::wstring& link) {
@@ -17,6 +18,13 @@ bool ReadCopiedLaunchLink(const COPYDATASTRUCT* record, std::wstring& link) {
         units.resize(end);
     link = Utf16ToWide(units);
     return true;
+}
+
+bool TakeCopiedLaunchLink(LPARAM lParam, std::wstring& link) {
+    if (ReadCopiedLaunchLink(reinterpret_cast<const COPYDATASTRUCT*>(lParam), link))
+        return true;
+    LOGW << "ignored a copy-data record that is no launch link";
+    return false;
 }
 
 COPYDATASTRUCT MakeLaunchLinkRecord(const std::wstring& link, std::u16string& storage) {

@@ -15,6 +15,9 @@ constexpr DWORD kCopyDataMaxBytes = 8 * 1024;
 // The link of a copy-data record, or false (and nothing) for anything else.
 bool ReadCopiedLaunchLink(const COPYDATASTRUCT* record, std::wstring& link);
 
+// The same for the lParam of a WM_COPYDATA a window received; a refused record is logged.
+bool TakeCopiedLaunchLink(LPARAM lParam, std::wstring& link);
+
 // The record a second instance sends: the link as UTF-16 with its terminator. `storage`
 // holds the bytes and must outlive the record.
 COPYDATASTRUCT MakeLaunchLinkRecord(const std::wstring& link, std::u16string& storage);

@@ -30,11 +30,8 @@ void CLoginForm::OnFinalMessage(HWND) {}
 
 LRESULT CLoginForm::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOOL& handled) {
     if (message == WM_COPYDATA) {
-        std::wstring link;
-        if (ReadCopiedLaunchLink(reinterpret_cast<const COPYDATASTRUCT*>(lParam), link))
+        if (std::wstring link; TakeCopiedLaunchLink(lParam, link))
             OnLaunchLinkReceived(link);
-        else
-            LOGW << "ignored a copy-data record that is no launch link";
         handled = TRUE;
         return TRUE;
     }

@@ -24,11 +24,8 @@ void CFrameWnd::OnFinalMessage(HWND) {}
 
 LRESULT CFrameWnd::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOOL& handled) {
     if (message == WM_COPYDATA) {
-        std::wstring link;
-        if (ReadCopiedLaunchLink(reinterpret_cast<const COPYDATASTRUCT*>(lParam), link))
+        if (std::wstring link; TakeCopiedLaunchLink(lParam, link))
             OnLaunchLinkReceived(link);
-        else
-            LOGW << "ignored a copy-data record that is no launch link";
         handled = TRUE;
         return TRUE;
     }
