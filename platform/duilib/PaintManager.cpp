@@ -11,6 +11,8 @@
 #include "duilib/Container.h"
 #include "duilib/Control.h"
 #include "duilib/detail/Utf8.h"
+#include "win32/Screen.h"
+#include "win32/Thread.h"
 
 namespace DuiLib {
 
@@ -82,6 +84,7 @@ CPaintManagerUI::~CPaintManagerUI() {
 void CPaintManagerUI::Init(HWND hwnd, LPCTSTR name) {
     RemoveAllTimers();
     hwnd_ = hwnd;
+    paintDC_ = hwnd != nullptr ? GetDC(hwnd) : nullptr;
     name_ = name != nullptr ? name : L"";
     windowInitSent_ = false;
     layoutNeeded_ = true;
@@ -306,6 +309,7 @@ void CPaintManagerUI::SendNotify(CControlUI* control, LPCTSTR type, WPARAM wPara
     msg.pSender = control;
     msg.wParam = wParam;
     msg.lParam = lParam;
+    msg.ptMouse = lastMouse_;
     SendNotify(msg);
 }
 
@@ -313,6 +317,7 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg) {
     if (msg.pSender != nullptr) {
         msg.sVirtualWnd = msg.pSender->GetCustomAttribute(L"virtualwnd");
     }
+    msg.dwTimestamp = GetTickCount();
     // A notifier may remove itself or others while handling: walk a copy.
     std::vector<INotifyUI*> notifiers = notifiers_;
     for (INotifyUI* notifier : notifiers) {

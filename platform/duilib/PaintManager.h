@@ -100,6 +100,10 @@ public:
     // The font of an index; an unknown index gives the default font.
     const TFontInfo& GetFontInfo(int index) const;
     const TFontInfo& GetDefaultFontInfo() const;
+    // The file an image description names ("file='image\\a.png' corner='5,5,5,5' " or a
+    // plain path) as the library loads it at this window's DPI: the "@<scale>" variant
+    // ("a@150.png" at 144 dpi) when that file exists, else the plain one.
+    std::wstring GetImagePath(LPCTSTR image) const;
     // Pixel metrics of a font at this window's DPI (what text measurement uses).
     int GetFontHeight(int index) const;
     int GetFontAdvance(int index) const;
@@ -173,11 +177,13 @@ private:
     void SendWindowInitOnce();
 
     HWND hwnd_ = nullptr;
+    HDC paintDC_ = nullptr;
     std::wstring name_;
     CControlUI* root_ = nullptr;
     CControlUI* focus_ = nullptr;
     CControlUI* hover_ = nullptr;
     CControlUI* pressed_ = nullptr;
+    POINT lastMouse_;
     bool layoutNeeded_ = true;
     bool windowInitSent_ = false;
     CDPI dpi_;

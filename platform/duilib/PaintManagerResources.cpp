@@ -2,7 +2,6 @@
 // reading, the records handed to windows and the list of live paint managers.
 
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "duilib/SkinArchive.h"
 #include "duilib/detail/Records.h"
 #include "duilib/detail/Utf8.h"
+#include "win32/Module.h"
 
 namespace DuiLib {
 
@@ -115,14 +115,14 @@ HINSTANCE CPaintManagerUI::GetInstance() {
 }
 
 std::wstring CPaintManagerUI::GetInstancePath() {
-    char buffer[4096];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) {
+    std::vector<wchar_t> buffer(4096);
+    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0 || length >= buffer.size()) {
         return L"./";
     }
-    std::string path(buffer, static_cast<size_t>(length));
-    size_t slash = path.rfind('/');
-    return detail::FromUtf8(slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1));
+    std::wstring path(buffer.data(), length);
+    size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? L"./" : path.substr(0, slash + 1);
 }
 
 void CPaintManagerUI::SetCurrentPath(LPCTSTR path) {
@@ -233,6 +233,29 @@ void CPaintManagerUI::DeletePtr(void* ptr) {
     if (!detail::DeleteRecord(ptr)) {
         spdlog::error("duilib: DeletePtr of a pointer the library did not hand out; not freed");
     }
+}
+
+std::wstring CPaintManagerUI::GetImagePath(LPCTSTR image) const {
+    std::wstring text = image != nullptr ? image : L"";
+    std::wstring file = text;
+    size_t start = text.find(L"file='");
+    if (start != std::wstring::npos) {
+        start += 6;
+        size_t end = text.find(L'\'', start);
+        file = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    }
+    int scale = dpi_.GetScale();
+    size_t dot = file.rfind(L'.');
+    if (scale == 100 || file.empty() || dot == std::wstring::npos) {
+        return file;
+    }
+    std::wstring scaled = file.substr(0, dot) + L"@" + std::to_wstring(scale) + file.substr(dot);
+    std::string content;
+    std::wstring probe = scaled;
+    std::replace(probe.begin(), probe.end(), L'\\', L'/');
+    bool exists =
+        IsAbsolute(probe) ? std::ifstream(detail::ToUtf8(probe)).good() : LoadResource(probe, content);
+    return exists ? scaled : file;
 }
 
 std::vector<CPaintManagerUI*> CPaintManagerUI::GetPaintManagers() {

@@ -189,6 +189,7 @@ bool CPaintManagerUI::HandleMouse(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         // The wheel reports screen coordinates.
         ScreenToClient(hwnd_, &pt);
     }
+    lastMouse_ = pt;
     TEventUI event;
     event.ptMouse = pt;
     event.wParam = wParam;

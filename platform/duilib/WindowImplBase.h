@@ -7,7 +7,8 @@
 // them handled, to the paint manager and the default processing: a WM_CLOSE nobody
 // handles destroys the window. Notify handles the library's own buttons ("closebtn"
 // closes with 0, "minbtn", "maxbtn", "restorebtn"), and the Escape key closes with 0.
-// Window thread only.
+// A window that overrides a slot calls the base's version where it wants the library's
+// processing (an OnCreate override must, or no skin is loaded). Window thread only.
 
 #include <string>
 

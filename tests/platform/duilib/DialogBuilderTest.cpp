@@ -190,3 +190,24 @@ TEST(TextMeasurement, FixedAdvanceAndHeightPerFontAtTheWindowsDpi) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageLookup, AScaledVariantOfAnImageIsFoundBesideThePlainFile) {
+    duitest::TempFolder folder;
+    std::filesystem::path plain = folder.Path() / "vcodeimg1.jpeg";
+    std::ofstream(plain) << "plain";
+    std::ofstream(folder.Path() / "vcodeimg1@150.jpeg") << "scaled";
+    DuiLib::CPaintManagerUI manager;
+    std::wstring path = plain.wstring();
+    std::wstring scaled = (folder.Path() / "vcodeimg1@150.jpeg").wstring();
+
+    EXPECT_EQ(manager.GetImagePath(path.c_str()), path) << "at 96 dpi the plain file";
+    manager.SetDPI(144);
+    EXPECT_EQ(manager.GetImagePath(path.c_str()), scaled);
+    EXPECT_EQ(manager.GetImagePath((L"file='" + path + L"' corner='5,5,5,5' ").c_str()), scaled);
+    manager.SetDPI(192);
+    EXPECT_EQ(manager.GetImagePath(path.c_str()), path) << "no @200 file: the plain one";
+}
+
+}  // namespace
