@@ -21,7 +21,7 @@
 #include "core/Text.h"
 #include "core/VcodeImage.h"
 #include "core/ZipFiles.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 
 namespace {
 

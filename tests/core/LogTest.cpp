@@ -11,7 +11,7 @@
 #include "core/LogFiles.h"
 #include "core/Redact.h"
 #include "core/Text.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 
 namespace {
 

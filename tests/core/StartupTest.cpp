@@ -25,7 +25,7 @@
 #include "duilib/WindowWnd.h"
 #include "duilib/testing/UiDriver.h"
 #include "meetingsdk/testing/FakeEngine.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 #include "ui/login/LoginForm.h"
 #include "ui/main/FrameWnd.h"
 #include "win32/CommandLine.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 #include "win32/Error.h"
 #include "win32/Ini.h"
 
