@@ -102,8 +102,7 @@ protected:
     std::string LogText() const {
         std::string text;
         for (const auto& file : std::filesystem::directory_iterator(home_.Data() / "OrsenTest" / "logs")) {
-            std::ifstream in(file.path());
-            text += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            text += testsupport::ReadFileBytes(file.path());
         }
         return text;
     }
