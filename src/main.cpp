@@ -1,5 +1,10 @@
-// The process entry of OrsenTest. The program's own entry point takes over once
-// the start-up sequence exists; until then the executable only proves the build.
-int main() {
-    return 0;
+// The process entry of OrsenTest: hands the arguments to the stand-in's command line and
+// runs the program's own entry.
+#include "core/startup/WinMain.h"
+#include "win32/CommandLine.h"
+#include "win32/Module.h"
+
+int main(int argc, char** argv) {
+    win32::SetProcessArguments(argc, argv);
+    return wWinMain(GetModuleHandleW(nullptr), nullptr, GetCommandLineW(), SW_SHOWNORMAL);
 }

@@ -1,6 +1,10 @@
+#include <set>
+#include <string>
+
 #include <spdlog/spdlog.h>
 
 #include "meetingsdk/EngineState.h"
+#include "win32/PlatformTrace.h"
 
 namespace HLVSDK {
 namespace detail {
@@ -12,6 +16,11 @@ Engine& Engine::Instance() {
 }
 
 int Engine::Record(const char* operation, std::string arguments) {
+    // The engine's start and end belong to the process's life-cycle record as well.
+    static const std::set<std::string> lifeCycle = {"InitSDK", "CleanUPSDK", "DestroyAuthService",
+                                                    "DestroyMeetingService", "DestroySettingService"};
+    if (lifeCycle.count(operation))
+        win32::RecordPlatformCall(std::string("engine ") + operation);
     state.calls.push_back({operation, std::move(arguments)});
     auto injected = state.injected.find(operation);
     return injected == state.injected.end() ? SDKERR_OK : injected->second;

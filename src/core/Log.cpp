@@ -95,7 +95,7 @@ bool StartFileLog(const std::wstring& path, Severity threshold, size_t maxBytes,
 }
 
 bool StartLogging() {
-    std::string path = GetLogFilePath();
+    std::string path = BeginLogFilePath();
     return !path.empty() && StartFileLog(AnsiToWide(path), Severity::Debug, 1000000, 5);
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <mutex>
 
 #include "core/Log.h"
 #include "core/Paths.h"
@@ -67,17 +68,34 @@ void Walk(int dir, const std::wstring& path, std::vector<std::wstring>& files, i
 
 }  // namespace
 
+namespace {
+
+std::mutex g_logPathMutex;
+std::string g_logPath;
+
+std::string NewLogFilePath() {
+    std::wstring folder = GetAppDataSubdir(L"OrsenTest/logs");
+    if (folder.empty())
+        return std::string();
+    std::string narrow = WideToAnsi(folder);
+    if (!PathExistsA(narrow))
+        CreateDirectoryRecursiveA(narrow);
+    return narrow + "/" + FormatNowCompact() + ".log";
+}
+
+}  // namespace
+
 std::string GetLogFilePath() {
-    static const std::string path = [] {
-        std::wstring folder = GetAppDataSubdir(L"OrsenTest/logs");
-        if (folder.empty())
-            return std::string();
-        std::string narrow = WideToAnsi(folder);
-        if (!PathExistsA(narrow))
-            CreateDirectoryRecursiveA(narrow);
-        return narrow + "/" + FormatNowCompact() + ".log";
-    }();
-    return path;
+    std::lock_guard<std::mutex> lock(g_logPathMutex);
+    if (g_logPath.empty())
+        g_logPath = NewLogFilePath();
+    return g_logPath;
+}
+
+std::string BeginLogFilePath() {
+    std::lock_guard<std::mutex> lock(g_logPathMutex);
+    g_logPath = NewLogFilePath();
+    return g_logPath;
 }
 
 void CollectRecentLogs(const std::wstring& folder, std::vector<std::wstring>& files) {

@@ -2,14 +2,17 @@
 // The client's log files: this run's file name, and the walk that gathers recent log,
 // XML and dump files for upload while it deletes old files. The walk never follows a
 // symbolic link and takes a file's modification time as its creation time (Linux keeps
-// no settable creation time). Safe on every thread; the path is fixed at its first use.
+// no settable creation time). Safe on every thread.
 
 #include <string>
 #include <vector>
 
-// <roaming folder>/OrsenTest/logs/<FormatNowCompact at the first call>.log, in code page
-// 936; the folder is created. "" when the roaming folder cannot be found.
+// This run's log file: <roaming folder>/OrsenTest/logs/<FormatNowCompact>.log, in code page
+// 936, named when the run's logging starts (or at the first call before that); the folder
+// is created. "" when the roaming folder cannot be found.
 std::string GetLogFilePath();
+// Names a new file for a run whose logging starts now, and returns it.
+std::string BeginLogFilePath();
 
 // Walks `folder` and its sub-folders (names beginning with "." are skipped): a file
 // younger than seven days is added to `files` when its name ends in ".log", ".xml" or

@@ -89,12 +89,10 @@ dbhelper& dbhelper::GetInstance() {
 
 dbhelper::dbhelper() {
     const std::wstring folder = GetAppDataSubdir(L"OrsenTest");
-    if (folder.empty()) {
-        LOGE << "no per-user data folder; the local store stays closed";
-        return;
+    if (!folder.empty()) {
+        mainPath_ = WideToUtf8(folder + L"/hlvdata.db");
+        chatPath_ = WideToUtf8(folder + L"/chatdata.db");
     }
-    mainPath_ = WideToUtf8(folder + L"/hlvdata.db");
-    chatPath_ = WideToUtf8(folder + L"/chatdata.db");
 }
 
 dbhelper::~dbhelper() {
@@ -107,10 +105,18 @@ bool dbhelper::initDB() {
 
 bool dbhelper::CreateDBFile() {
     LOGI << "temp database log.";
+    // The files are found anew at every opening: the per-user folder is the one of this
+    // run, also when an earlier run of the same process (a test) used another.
+    const std::wstring folder = GetAppDataSubdir(L"OrsenTest");
+    if (folder.empty()) {
+        LOGE << "no per-user data folder; the local store stays closed";
+        return false;
+    }
     {
         std::lock_guard<std::recursive_mutex> hold(mainUse_);
         if (main_.IsOpen())
             return true;
+        mainPath_ = WideToUtf8(folder + L"/hlvdata.db");
         if (main_.Open(FileNameOrNull(mainPath_), hidden::DatabaseKey(), kOpenFlags)) {
             LOGI << "initDBSQLs start.";
             bool ok = RunAll(main_, kMainStatements);
@@ -121,6 +127,7 @@ bool dbhelper::CreateDBFile() {
     }
 
     std::lock_guard<std::recursive_mutex> hold(chatUse_);
+    chatPath_ = WideToUtf8(folder + L"/chatdata.db");
     if (!chat_.Open(FileNameOrNull(chatPath_), hidden::DatabaseKey(), kOpenFlags))
         return false;
     LOGI << "initChatDBSQLs start.";

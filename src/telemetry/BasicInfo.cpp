@@ -14,8 +14,9 @@ BasicInfoValues BasicInfo::Snapshot() const {
     return values_;
 }
 
-void BasicInfo::AddTo(Json::Value& record) const {
-    BasicInfoValues values = Snapshot();
+void BasicInfo::AddTo(ReportRecord& record) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const BasicInfoValues& values = values_;
     record["factory"] = values.factory;
     record["model"] = values.model;
     record["operatingSystem"] = values.operatingSystem;

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include <json/value.h>
+#include "telemetry/Reporting.h"
 
 namespace quelt {
 
@@ -43,7 +43,7 @@ public:
 
     // Adds the seventeen members to `record`; "clientId" is the lower-case MD5 hex of the
     // caller's client id, or "" when none was set.
-    void AddTo(Json::Value& record) const;
+    void AddTo(ReportRecord& record) const;
 
 private:
     mutable std::mutex mutex_;

@@ -24,12 +24,16 @@ std::string ApiTimeText(WallTime when) {
     return text;
 }
 
-std::string LocalTimeText(WallTime when) {
+std::string MillisecondsSuffix(WallTime when) {
     auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
     char suffix[16];
     std::snprintf(suffix, sizeof(suffix), ":%03d", static_cast<int>(millis < 0 ? millis + 1000 : millis));
-    return ApiTimeText(when) + suffix;
+    return suffix;
+}
+
+std::string LocalTimeText(WallTime when) {
+    return ApiTimeText(when) + MillisecondsSuffix(when);
 }
 
 std::string UnixMillisText(WallTime when) {

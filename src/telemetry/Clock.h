@@ -12,6 +12,8 @@ using WallTime = std::chrono::system_clock::time_point;
 std::string ApiTimeText(WallTime when);
 // The same followed by ":%03d" milliseconds.
 std::string LocalTimeText(WallTime when);
+// Just the ":%03d" milliseconds.
+std::string MillisecondsSuffix(WallTime when);
 // Milliseconds since 1970-01-01 UTC, in decimal.
 std::string UnixMillisText(WallTime when);
 

@@ -40,10 +40,11 @@ void Report(const char* name, const char* path, bool withEventSeq, const char* e
         if (!quelt::ReportingOn())
             return;
         quelt::WallTime now = std::chrono::system_clock::now();
-        Json::Value record = quelt::EventRecord(members);
+        quelt::ReportRecord record = quelt::EventRecord(members);
+        std::string apiTime = quelt::ApiTimeText(now);
         if (eventTimeName)
-            record[eventTimeName] = quelt::LocalTimeText(now);
-        record["apiTime"] = quelt::ApiTimeText(now);
+            record[eventTimeName] = apiTime + quelt::MillisecondsSuffix(now);
+        record["apiTime"] = std::move(apiTime);
         quelt::SendReport(path, std::move(record), withEventSeq);
     });
 }

@@ -53,7 +53,7 @@ private:
     HINTERNET connection_ = nullptr;
     HINTERNET handle_ = nullptr;
     INTERNET_BUFFERSA
-        transfer_{};     // dwBufferTotal/dwOffsetLow: upload; lpvBuffer/dwBufferLength: read window
+    transfer_{};         // dwBufferTotal/dwOffsetLow: upload; lpvBuffer/dwBufferLength: read window
     DWORD written_ = 0;  // bytes of the last pending write
     Stage stage_ = Stage::Response;
 };

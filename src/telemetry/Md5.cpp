@@ -1,7 +1,6 @@
 #include "telemetry/Md5.h"
 
 #include <atomic>
-#include <cstdio>
 
 #include "winbase/NtMd5.h"
 #include "winbase/WinBase.h"
@@ -40,10 +39,13 @@ std::string Md5Hex(std::string_view bytes) {
     g_update.load(std::memory_order_acquire)(&context, reinterpret_cast<const unsigned char*>(bytes.data()),
                                              static_cast<unsigned int>(bytes.size()));
     g_final.load(std::memory_order_acquire)(&context);
-    char hex[33];
-    for (int k = 0; k < 16; ++k)
-        std::snprintf(hex + 2 * k, 3, "%02x", context.digest[k]);
-    return std::string(hex, 32);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex(32, '0');
+    for (int k = 0; k < 16; ++k) {
+        hex[2 * k] = kHex[context.digest[k] >> 4];
+        hex[2 * k + 1] = kHex[context.digest[k] & 15];
+    }
+    return hex;
 }
 
 }  // namespace quelt

@@ -45,20 +45,27 @@ void SetReportTarget(const std::string& serviceBase, const std::string& accessTo
     target.headers = L"Content-Type: application/json;charset=UTF-8\r\ntoken: " + Utf8ToWide(accessToken);
 }
 
-Json::Value EventRecord(std::initializer_list<EventMember> members) {
-    Json::Value record(Json::objectValue);
+ReportRecord EventRecord(std::initializer_list<EventMember> members) {
+    ReportRecord record;
     for (const EventMember& member : members)
         record[member.name] = AnsiToUtf8(member.ansiValue);
     return record;
 }
 
-std::string CompactJson(const Json::Value& record) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return Json::writeString(builder, record) + "\n";
+std::string CompactJson(const ReportRecord& record) {
+    std::string json = "{";
+    for (const auto& [name, value] : record) {
+        if (json.size() > 1)
+            json += ',';
+        json += Json::valueToQuotedString(name.c_str());
+        json += ':';
+        json += Json::valueToQuotedString(value.c_str());
+    }
+    json += "}\n";
+    return json;
 }
 
-void SendReport(const std::string& path, Json::Value record, bool withEventSeq) {
+void SendReport(const std::string& path, ReportRecord record, bool withEventSeq) {
     std::string url;
     std::wstring headers;
     {
@@ -72,9 +79,8 @@ void SendReport(const std::string& path, Json::Value record, bool withEventSeq) 
     url += !path.empty() && path[0] == '/' ? path.substr(1) : path;
     BasicInfo::Instance().AddTo(record);
     if (withEventSeq) {
-        std::string key =
-            EventSeqKey(record["eventCode"].asString(), record["businessCode"].asString(), path);
-        record["eventSeq"] = EventSeqStore::Instance().MakeEventSeq(record["eventType"].asString(), key);
+        std::string key = EventSeqKey(record["eventCode"], record["businessCode"], path);
+        record["eventSeq"] = EventSeqStore::Instance().MakeEventSeq(record["eventType"], key);
     }
     HL::HttpPost(Utf8ToWide(url), headers, CompactJson(record), nullptr);
 }

@@ -3,9 +3,9 @@
 // (and the eventSeq of the two process reports) and posts the compact JSON to
 // "<service>/sondar-controller/<path>". Nothing waits for the post. Thread-safe.
 
+#include <initializer_list>
+#include <map>
 #include <string>
-
-#include <json/value.h>
 
 #include "telemetry/Clock.h"
 
@@ -19,17 +19,22 @@ void SetReporting(bool on);
 // Where reports go, set once by the start before reporting is switched on.
 void SetReportTarget(const std::string& serviceBase, const std::string& accessToken);
 
+// A report record: a JSON object whose members are all strings, kept in the member order
+// the JSON library writes (byte order of the names).
+using ReportRecord = std::map<std::string, std::string>;
+
 // `path` is the report path ("/sdk/ping"); with `withEventSeq` the record gets "eventSeq".
-void SendReport(const std::string& path, Json::Value record, bool withEventSeq);
+void SendReport(const std::string& path, ReportRecord record, bool withEventSeq);
 
 // The record of one export: its members from the arguments (converted to UTF-8) in order.
 struct EventMember {
     const char* name;
     const char* ansiValue;
 };
-Json::Value EventRecord(std::initializer_list<EventMember> members);
+ReportRecord EventRecord(std::initializer_list<EventMember> members);
 
-// Compact JSON followed by one line feed.
-std::string CompactJson(const Json::Value& record);
+// The record as the JSON library's compact writer has it (no spaces, names and values
+// quoted and escaped by the library), followed by one line feed.
+std::string CompactJson(const ReportRecord& record);
 
 }  // namespace quelt

@@ -7,12 +7,12 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
+
+#include "support/TempHome.h"
 
 namespace testsupport {
 namespace {
@@ -111,13 +111,8 @@ struct FolderRemover {
 };
 
 TestCertificates Make() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halvo-test-certs-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    Check(mkdtemp(buffer.data()) != nullptr, "temporary folder");
-
     TestCertificates certs;
-    certs.folder = buffer.data();
+    certs.folder = MakeTempFolder("halvo-test-certs-");
     const std::string localNames = "DNS:localhost,IP:127.0.0.1";
 
     KeyPtr caKey = NewKey();

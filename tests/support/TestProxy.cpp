@@ -117,6 +117,12 @@ void TestProxy::Serve(Poco::Net::StreamSocket& client) {
         host.clear();
     }
 
+    // The body is read before any answer: closing with unread data would reset the connection
+    // under the client's feet.
+    RecordedRequest forwarded = head;
+    if (!tunnel)
+        wire::ReadBody(stream, forwarded);
+
     if (!Authorized(head)) {
         Remember(head, false);
         wire::SendAll(client, Refusal(407, true));
@@ -141,8 +147,6 @@ void TestProxy::Serve(Poco::Net::StreamSocket& client) {
         wire::SendAll(client, "HTTP/1.1 200 Connection established\r\n\r\n");
     } else {
         // Forward in origin form, without the proxy's own headers, as one request.
-        RecordedRequest forwarded = head;
-        wire::ReadBody(stream, forwarded);
         std::vector<std::pair<std::string, std::string>> headers;
         for (const auto& header : head.headers) {
             const std::string& name = header.first;

@@ -244,12 +244,12 @@ void TestService::Serve(Poco::Net::StreamSocket& accepted) {
         if (!HasHeader(headers, "Connection"))
             headers.emplace_back("Connection", keepAlive ? "keep-alive" : "close");
         std::string reason = reply.reason.empty() ? wire::ReasonPhrase(reply.status) : reply.reason;
-        wire::SendAll(socket, wire::FormatHead(reply.status, reason, headers));
+        std::string head = wire::FormatHead(reply.status, reason, headers);
 
         if (reply.cut == Cut::None) {
-            wire::SendAll(socket, reply.body);
+            wire::SendAll(socket, head + reply.body);  // one write: no wait for the peer's ACK
         } else {
-            wire::SendAll(socket, std::string_view(reply.body).substr(0, reply.body.size() / 2));
+            wire::SendAll(socket, head + reply.body.substr(0, reply.body.size() / 2));
             if (reply.cut == Cut::ResetMidBody) {
                 ResetConnection(socket);
                 if (secure)

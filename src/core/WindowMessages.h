@@ -1,0 +1,7 @@
+#pragma once
+// The client's own window messages, shared by every window. A number can mean different
+// things to different windows; each window's handler says what it does with its own.
+
+#include "win32/Types.h"
+
+constexpr UINT WM_LOGIN_AUTO_LOGIN = 2434;  // login window: sign in with the handed-over link

@@ -1,0 +1,133 @@
+#include "core/startup/WinMain.h"
+
+#include <ctime>
+#include <exception>
+#include <string>
+
+#include "core/CloseCodes.h"
+#include "core/GlobalData.h"
+#include "core/HiddenValues.h"
+#include "core/Language.h"
+#include "core/Log.h"
+#include "core/QueltSDKHelper.h"
+#include "core/SystemHelpers.h"
+#include "core/Text.h"
+#include "core/Version.h"
+#include "core/startup/LaunchLink.h"
+#include "core/startup/ShutdownSignals.h"
+#include "core/startup/WindowLoop.h"
+#include "db/dbhelper.h"
+#include "duilib/PaintManager.h"
+#include "meeting/SDKHelper.h"
+#include "win32/Com.h"
+#include "win32/CommandLine.h"
+#include "win32/Error.h"
+#include "win32/LocalMemory.h"
+#include "win32/MessageBox.h"
+#include "win32/Module.h"
+#include "win32/Mutex.h"
+#include "win32/Shell.h"
+#include "win32/Thread.h"
+
+namespace {
+
+constexpr wchar_t kSingleInstanceMutex[] = L"HalvoDesk";
+constexpr int kSingleInstanceTries = 3;
+constexpr DWORD kSingleInstanceRetryMs = 300;
+constexpr int kResourceTypeZip = 2;
+
+void PointWindowLibraryAtSkin(HINSTANCE instance) {
+    DuiLib::CPaintManagerUI::SetInstance(instance);
+    DuiLib::CPaintManagerUI::SetCurrentPath(DuiLib::CPaintManagerUI::GetInstancePath().c_str());
+    DuiLib::CPaintManagerUI::SetResourceType(kResourceTypeZip);
+    std::wstring password = AnsiToWide(hidden::SkinPassword());
+    DuiLib::CPaintManagerUI::SetResourceZip(L"Skin.zip", false, password.c_str());
+    SecureZeroMemory(password.data(), password.size() * sizeof(wchar_t));
+}
+
+// The single-instance mutex, or null when another instance keeps it through every try
+// (the start then goes on without it).
+HANDLE TakeSingleInstanceMutex() {
+    for (int attempt = 0; attempt < kSingleInstanceTries; ++attempt) {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, kSingleInstanceMutex);
+        DWORD error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
+            return mutex;
+        CloseHandle(mutex);
+        Sleep(kSingleInstanceRetryMs);
+    }
+    return nullptr;
+}
+
+void ShowEngineFailure() {
+    LOGI << "SDK Init failed";
+    std::wstring text = GetLangString("SDKInitFailed", L"SDK 初始化失败");
+    std::wstring caption = GetLangString("InfoMsg", L"提示");
+    MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK);
+}
+
+void ReleaseManagers() {
+    QueltSDKHelper::GetInstance().Exit();
+    gdata::GlobalData& session = gdata::GlobalData::getInstance();
+    session.releaseMeetingServiceMgr();
+    CSDKHelper::CleanUp();
+    session.releaseAuthServiceMgr();
+}
+
+// The end of every run: the program's last lines, the mutex, and what the last close code
+// asks to start. Programs start only after the mutex is released, so a restarted instance
+// finds the name free.
+void FinishShutdown(HANDLE mutex, int lastCloseCode) {
+    LOGI << "App Close";
+    CoUninitialize();
+    if (mutex)
+        CloseHandle(mutex);
+    dbhelper::GetInstance().CloseDB();
+    if (lastCloseCode == CLOSE_CODE_INSTALL_UPDATE) {
+        std::wstring installer = gdata::GlobalData::getInstance().getInstallerPath();
+        ShellExecuteW(nullptr, L"open", installer.c_str(), L"", nullptr, SW_SHOW);
+    } else if (lastCloseCode == CLOSE_CODE_RESTART) {
+        wchar_t program[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, program, MAX_PATH);
+        LOGI << "Restart app";
+        ShellExecuteW(nullptr, L"open", program, L"", nullptr, SW_SHOW);
+    }
+}
+
+}  // namespace
+
+int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    // Before any thread starts, so that every thread leaves the two signals to the watcher.
+    ShutdownSignals signals;
+
+    std::wstring launchLink = LaunchLinkFromCommandLine(GetCommandLineW());
+    hlog::StartLogging();
+    PointWindowLibraryAtSkin(instance);
+    LOGI << "AppStart app version " << kAppVersion << ",os info " << GetOsName();
+
+    HANDLE mutex = TakeSingleInstanceMutex();
+    InitConfig();
+    int linkMode = LOGIN_MODE_NO_LINK;
+    dbhelper::GetInstance().initDB();
+
+    if (!CSDKHelper::Init()) {
+        ShowEngineFailure();
+        FinishShutdown(mutex, CLOSE_CODE_QUIT);
+        return 1;
+    }
+    gdata::GlobalData::getInstance().createAuthServiceMgr();
+
+    WindowLoop loop(linkMode, signals);
+    try {
+        dbhelper::GetInstance().updateDataPoint("Main", "Null", "Startup", static_cast<int64_t>(std::time(nullptr)),
+                                                "", 0);
+        loop.Run();
+    } catch (const std::exception& error) {
+        // Utf8ToAnsi never throws, so a second exception cannot skip the shut-down.
+        LOGE << "exception quit " << Utf8ToAnsi(error.what());
+    }
+
+    ReleaseManagers();
+    FinishShutdown(mutex, loop.LastCloseCode());
+    return 0;
+}

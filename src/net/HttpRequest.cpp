@@ -1,0 +1,253 @@
+#include "net/HttpRequest.h"
+
+#include <Poco/Exception.h>
+#include <Poco/Net/HTTPClientSession.h>
+#include <Poco/Net/HTTPRequest.h>
+#include <Poco/Net/HTTPResponse.h>
+#include <Poco/Net/HTTPSClientSession.h>
+#include <Poco/Net/SSLException.h>
+#include <Poco/StreamCopier.h>
+#include <Poco/URI.h>
+
+#include <condition_variable>
+#include <cwctype>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "core/Language.h"
+#include "core/Log.h"
+#include "core/Redact.h"
+#include "core/SystemHelpers.h"
+#include "core/Text.h"
+#include "core/TimeHelpers.h"
+#include "net/HttpHooks.h"
+#include "net/HttpOutcome.h"
+#include "net/TlsClientContext.h"
+
+namespace {
+
+constexpr char kAppId[] = "52220657";
+
+// Counts the worker threads that are still running.
+class WorkerCount {
+public:
+    void Enter() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++running_;
+    }
+    void Leave() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--running_ == 0)
+            idle_.notify_all();
+    }
+    bool WaitForIdle(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return idle_.wait_for(lock, timeout, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    int running_ = 0;
+};
+
+WorkerCount& Workers() {
+    static auto* workers = new WorkerCount;  // outlives detached threads at exit
+    return *workers;
+}
+
+// The leading decimal digits of the text as a port; 0 when there are none or too many.
+Poco::UInt16 ProxyPort(const std::wstring& text) {
+    unsigned long port = 0;
+    for (wchar_t ch : text) {
+        if (ch < L'0' || ch > L'9')
+            break;
+        port = port * 10 + static_cast<unsigned long>(ch - L'0');
+        if (port > 65535)
+            return 0;
+    }
+    return static_cast<Poco::UInt16>(port);
+}
+
+void ApplyProxy(Poco::Net::HTTPClientSession& session) {
+    ProxySettings proxy = net::CurrentProxy();
+    if (!proxy.enabled)
+        return;
+    session.setProxy(WideToAnsi(proxy.host), ProxyPort(proxy.port));
+    if (!proxy.userName.empty() && !proxy.password.empty())
+        session.setProxyCredentials(WideToAnsi(proxy.userName), WideToAnsi(proxy.password));
+}
+
+void RethrowNetworkFailure(Poco::Net::HTTPClientSession& session) {
+    if (const Poco::Exception* failure = session.networkException())
+        failure->rethrow();
+}
+
+// Steps from the URL to the outcome; never throws.
+net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::string& requestId,
+                          const std::string& logPath) {
+    try {
+        const std::string url = WideToAnsi(runnable.baseUrl + runnable.path);
+        const std::string logUrl = hlog::RedactUrl(url);
+        Poco::URI uri(url);
+        const bool plain = uri.getScheme() == "http";
+
+        std::unique_ptr<Poco::Net::HTTPClientSession> session;
+        if (plain) {
+            session = std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
+        } else {
+            Poco::Net::Context::Ptr context = net::ClientTlsContext();
+            if (!context)
+                throw Poco::Net::SSLContextException("no verifying TLS client context is installed");
+            session = std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), uri.getPort(), context);
+        }
+        const Poco::Timespan timeout(
+            std::chrono::duration_cast<std::chrono::microseconds>(net::RequestTimeout()).count());
+        session->setTimeout(timeout, timeout, timeout);
+        ApplyProxy(*session);
+
+        Poco::Net::HTTPRequest request(
+            runnable.isPost ? Poco::Net::HTTPRequest::HTTP_POST : Poco::Net::HTTPRequest::HTTP_GET,
+            uri.getPathAndQuery(), Poco::Net::HTTPMessage::HTTP_1_1);
+        request.setChunkedTransferEncoding(true);
+        request.setContentType("application/json;charset=utf-8");
+        const std::string body = JsonToString(runnable.body);
+        LOGI << "Http Asyn Request url=" << logUrl;
+        request.set("AppId", kAppId);
+        request.set("User-Agent", GetUserAgent());
+        request.set("Lang", GetLanguage());
+        request.set("RID", requestId);
+        if (!runnable.token.empty()) {
+            if (plain)
+                LOGW << "v-token not sent over plain http: url=" << logUrl;
+            else
+                request.set("v-token", WideToAnsi(runnable.token));
+        }
+
+        session->sendRequest(request) << body;
+        RethrowNetworkFailure(*session);
+        Poco::Net::HTTPResponse response;
+        std::istream& replyStream = session->receiveResponse(response);
+        std::string replyBody;
+        Poco::StreamCopier::copyToString(replyStream, replyBody, 8192);
+        RethrowNetworkFailure(*session);
+        const int status = response.getStatus();
+        LOGI << "Http Asyn Response url = " << logPath << " statusCode=" << status;
+        return net::OutcomeOfReply(status, response.getReason(), replyBody, logPath);
+    } catch (...) {
+        return net::OutcomeOfCurrentException(logPath);
+    }
+}
+
+void Deliver(const HttpCallback& callback, const net::HttpOutcome& outcome, const std::string& logPath) {
+    if (!callback)
+        return;
+    try {
+        callback(outcome.status, outcome.reply, outcome.message);
+    } catch (const Poco::Exception& error) {
+        LOGE << "HttpRequest Asyn PostAsyn url=" << logPath << ", callback error: " << error.displayText();
+    } catch (const std::exception& error) {
+        LOGE << "HttpRequest Asyn PostAsyn url=" << logPath << ", callback error: " << error.what();
+    } catch (...) {
+        LOGE << "HttpRequest Asyn PostAsyn url=" << logPath << ", callback unknown error";
+    }
+}
+
+void RunWorker(HttpRunnable runnable) {
+    try {
+        doHttpPost(std::move(runnable));
+    } catch (...) {
+        LOGE << "http request thread ended by an unknown error";
+    }
+    Workers().Leave();
+}
+
+}  // namespace
+
+void doHttpPost(HttpRunnable runnable) {
+    std::string logPath;
+    std::wstring requestId = runnable.requestId;
+    net::HttpOutcome outcome;
+    try {
+        logPath = hlog::RedactUrl(WideToAnsi(runnable.path));
+        if (requestId.empty())
+            MakeRequestId(requestId);
+        outcome = Exchange(runnable, WideToAnsi(requestId), logPath);
+    } catch (...) {
+        outcome = net::OutcomeOfCurrentException(logPath);
+    }
+    Deliver(runnable.callback, outcome, logPath);
+    try {
+        net::ReportFinishedRequest(runnable.startTime, requestId, runnable.baseUrl + runnable.path,
+                                   outcome.status);
+    } catch (...) {
+        LOGE << "request trace error";
+    }
+}
+
+void PostAsyn(const HttpRunnable& runnable) {
+    Workers().Enter();
+    try {
+        std::thread(RunWorker, runnable).detach();
+        return;
+    } catch (const Poco::Exception& error) {
+        LOGE << "http request async error : " << error.displayText();
+    } catch (...) {
+        LOGE << "http request async unknown error";
+    }
+    Workers().Leave();
+    Deliver(runnable.callback, net::NetworkFailure(), std::string());
+}
+
+namespace {
+
+HttpRunnable JsonPost(const std::wstring& baseUrl, const std::wstring& path, const std::wstring& token,
+                      const Json::Value& body, HttpCallback callback, std::int64_t startTime) {
+    HttpRunnable runnable;
+    runnable.startTime = startTime;
+    runnable.baseUrl = baseUrl;
+    runnable.path = path;
+    runnable.token = token;
+    runnable.body = body;
+    runnable.callback = std::move(callback);
+    return runnable;
+}
+
+}  // namespace
+
+void PostAsynJson(const std::wstring& baseUrl, const std::wstring& path, const std::wstring& token,
+                  const Json::Value& body, const HttpCallback& callback, std::int64_t startTime) {
+    PostAsyn(JsonPost(baseUrl, path, token, body, callback, startTime));
+}
+
+Json::Value Request(const std::wstring& baseUrl, const std::wstring& path, const std::wstring& token,
+                    const Json::Value& body, std::int64_t startTime) {
+    Json::Value result;
+    try {
+        auto keepReply = [&result](int status, const Json::Value& reply, const std::wstring&) {
+            if (status == 200)
+                result = reply;
+        };
+        HttpRunnable runnable = JsonPost(baseUrl, path, token, body, keepReply, startTime);
+        // On this thread rather than on a worker that it would only wait for: the caller is
+        // blocked either way, and starting a thread per call costs about as much as a whole
+        // request on loopback.
+        doHttpPost(std::move(runnable));
+    } catch (const Poco::Exception& error) {
+        LOGE << "http request error : " << error.displayText();
+        result = Json::Value();
+    } catch (...) {
+        LOGE << "http request unknown error";
+        result = Json::Value();
+    }
+    return result;
+}
+
+namespace net {
+
+bool WaitForIdleRequests(std::chrono::milliseconds timeout) {
+    return Workers().WaitForIdle(timeout);
+}
+
+}  // namespace net

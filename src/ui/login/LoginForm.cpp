@@ -1,0 +1,49 @@
+#include "ui/login/LoginForm.h"
+
+#include "core/CopyDataLink.h"
+#include "core/GlobalData.h"
+#include "core/Log.h"
+#include "core/Redact.h"
+#include "meeting/AuthServiceMgr.h"
+
+CLoginForm::CLoginForm(int reason, int loginMode)
+    : close_reason(reason), login_mode(loginMode), auth_mgr(gdata::GlobalData::getInstance().getAuthServiceMgr()) {
+    if (auth_mgr)
+        auth_mgr->SetEvent(this);
+}
+
+CLoginForm::~CLoginForm() {
+    // No event may reach a window that is gone; the main window registers itself anew.
+    if (auth_mgr)
+        auth_mgr->SetEvent(nullptr);
+}
+
+LPCTSTR CLoginForm::GetWindowClassName() const {
+    return L"HLVForm";
+}
+
+std::wstring CLoginForm::GetSkinFile() {
+    return L"LoginWnd.xml";
+}
+
+void CLoginForm::OnFinalMessage(HWND) {}
+
+LRESULT CLoginForm::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOOL& handled) {
+    if (message == WM_COPYDATA) {
+        if (std::wstring link; TakeCopiedLaunchLink(lParam, link))
+            OnLaunchLinkReceived(link);
+        handled = TRUE;
+        return TRUE;
+    }
+    handled = FALSE;
+    return 0;
+}
+
+void CLoginForm::OnLaunchLinkReceived(const std::wstring& link) {
+    LOGI << "launch link handed over: " << hlog::RedactSecrets(link);
+}
+
+void CLoginForm::onAuthenticationReturn(int) {}
+void CLoginForm::onLoginRet(int, HLVSDK::IAccountInfo*) {}
+void CLoginForm::onLogout() {}
+void CLoginForm::onSDKIdentityExpired() {}

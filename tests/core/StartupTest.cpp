@@ -1,0 +1,250 @@
+// The program's entry run in-process, on a thread of its own that plays the main thread:
+// the windows it opens are closed by the window-library test driver with the codes a test
+// needs, and what the stand-ins recorded tells what the entry did.
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/CloseCodes.h"
+#include "core/GlobalData.h"
+#include "core/Settings.h"
+#include "core/startup/LaunchLink.h"
+#include "core/startup/WinMain.h"
+#include "db/dbhelper.h"
+#include "duilib/WindowWnd.h"
+#include "duilib/testing/UiDriver.h"
+#include "meetingsdk/testing/FakeEngine.h"
+#include "platform/win32/ScratchHome.h"
+#include "ui/login/LoginForm.h"
+#include "ui/main/FrameWnd.h"
+#include "win32/CommandLine.h"
+#include "win32/Message.h"
+#include "win32/Module.h"
+#include "win32/Window.h"
+#include "win32/testing/MessageBoxes.h"
+#include "win32/testing/ProcessRecords.h"
+#include "win32/testing/SystemFacts.h"
+
+namespace {
+
+using DuiLib::testing::UiDriver;
+using DuiLib::testing::UiWindow;
+
+// One window the entry opened: "login <reason> <mode>" or "main <join view requested>".
+std::string Describe(UiWindow& window) {
+    auto* object = reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(window.Handle(), GWLP_USERDATA));
+    if (auto* login = dynamic_cast<CLoginForm*>(object))
+        return "login " + std::to_string(login->GetReason()) + " " + std::to_string(login->GetLoginMode());
+    if (auto* frame = dynamic_cast<CFrameWnd*>(object))
+        return std::string("main ") + (frame->IsJoinViewRequested() ? "join-view" : "plain");
+    return "unknown";
+}
+
+struct EntryRun {
+    int exitCode = -1;
+    std::vector<std::string> windows;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string program = std::string(std::getenv("HALVO_BINARY_DIR")) + "/src/OrsenTest";
+        win32::testing::SetModulePath(std::wstring(program.begin(), program.end()));
+        settings::Reload();
+        HLVSDK::testing::Reset();
+        win32::testing::ClearProcessRecords();
+        win32::testing::ResetMessageBoxes();
+        win32::testing::SetShellStartsPrograms(false);
+    }
+
+    void TearDown() override {
+        win32::testing::SetShellStartsPrograms(true);
+        win32::testing::ResetSystemFacts();
+        gdata::GlobalData::getInstance().resetJoinMeetingInfo2();
+    }
+
+    // Runs the entry with `arguments`; each window that opens is closed with the next of
+    // `closeCodes` (a window beyond them stays open, which a test must avoid).
+    EntryRun Run(std::vector<std::string> arguments, std::vector<int> closeCodes) {
+        EntryRun run;
+        std::thread entry([&] {
+            UiDriver driver;
+            size_t next = 0;
+            std::function<void(UiWindow&)> close = [&](UiWindow& window) {
+                run.windows.push_back(Describe(window));
+                int code = closeCodes.at(next++);
+                if (next < closeCodes.size())
+                    driver.WhenModal(L"HLVForm", close);
+                PostMessageW(window.Handle(), WM_CLOSE, static_cast<WPARAM>(code), 0);
+            };
+            driver.WhenModal(L"HLVForm", close);
+            std::vector<const char*> argv;
+            for (const auto& argument : arguments)
+                argv.push_back(argument.c_str());
+            win32::SetProcessArguments(static_cast<int>(argv.size()), argv.data());
+            run.exitCode = wWinMain(GetModuleHandleW(nullptr), nullptr, GetCommandLineW(), SW_SHOWNORMAL);
+        });
+        entry.join();
+        return run;
+    }
+
+    std::string LogText() const {
+        std::string text;
+        for (const auto& file : std::filesystem::directory_iterator(home_.Data() / "OrsenTest" / "logs")) {
+            std::ifstream in(file.path());
+            text += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+        return text;
+    }
+
+    // Index of the first platform call that begins with `prefix`, or -1.
+    static int CallIndex(const std::vector<std::string>& calls, const std::string& prefix) {
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].rfind(prefix, 0) == 0)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    testsupport::ScratchHome home_;
+};
+
+TEST(LaunchLinkTest, OnlyASingleUrlArgumentIsALink) {
+    struct Case {
+        const wchar_t* commandLine;
+        const wchar_t* link;
+    };
+    const Case cases[] = {
+        {L"OrsenTest", L""},
+        {L"OrsenTest --url=orsen://join?num=1", L"--url=orsen://join?num=1"},
+        {L"OrsenTest --url=orsen://join?num=1 extra", L""},
+        {L"OrsenTest orsen://join?num=1", L""},
+        {L"OrsenTest \"--url=orsen://join?name=a b\"", L"--url=orsen://join?name=a b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LaunchLinkFromCommandLine(c.commandLine), c.link) << std::wstring(c.commandLine).size();
+}
+
+TEST_F(StartupTest, ALoginWindowClosedWithoutACodeQuits) {
+    EntryRun run = Run({"OrsenTest"}, {CLOSE_CODE_NONE});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 3"}));
+    EXPECT_TRUE(win32::testing::ShellCalls().empty());
+
+    std::string log = LogText();
+    EXPECT_NE(log.find("AppStart app version 3.13.2,os info "), std::string::npos);
+    EXPECT_NE(log.find("LoginForm close code=0"), std::string::npos);
+    EXPECT_NE(log.rfind("App Close"), std::string::npos);
+    EXPECT_GT(log.rfind("App Close"), log.find("AppStart"));
+}
+
+TEST_F(StartupTest, SignInOpensTheMainWindowAndLogOutReturnsToLogin) {
+    EntryRun run = Run({"OrsenTest"}, {CLOSE_CODE_RELOGIN, CLOSE_CODE_RELOGIN, CLOSE_CODE_SIGNED_IN_VERIFIED,
+                                       CLOSE_CODE_PASSWORD_CHANGED, CLOSE_CODE_QUIT});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 3", "main plain", "login 218 3", "main join-view",
+                                                      "login 223 3"}));
+    EXPECT_EQ(gdata::GlobalData::getInstance().getLoginInfo(), nullptr);
+}
+
+TEST_F(StartupTest, AStoredLocalUserSkipsTheFirstLoginWindowOnly) {
+    {
+        dbhelper store;
+        ASSERT_TRUE(store.initDB());
+        ASSERT_TRUE(store.saveLocalUser(R"({"UserId":"u-1","UserName":"Ann","Email":"ann@example.test"})"));
+        store.CloseDB();
+    }
+    EntryRun run = Run({"OrsenTest"}, {CLOSE_CODE_RELOGIN, CLOSE_CODE_QUIT});
+    EXPECT_EQ(run.windows, (std::vector<std::string>{"main plain", "login 218 3"}));
+}
+
+TEST_F(StartupTest, UpdateAndRestartStartTheirProgramAfterTheMutexIsReleased) {
+    struct Case {
+        int closeCode;
+        std::wstring program;
+    };
+    std::string self = std::string(std::getenv("HALVO_BINARY_DIR")) + "/src/OrsenTest";
+    gdata::GlobalData::getInstance().setInstallerPath(L"/tmp/halvo-installer.run");
+    const Case cases[] = {{CLOSE_CODE_INSTALL_UPDATE, L"/tmp/halvo-installer.run"},
+                          {CLOSE_CODE_RESTART, std::wstring(self.begin(), self.end())}};
+    for (const auto& c : cases) {
+        win32::testing::ClearProcessRecords();
+        EntryRun run = Run({"OrsenTest"}, {CLOSE_CODE_RELOGIN, c.closeCode});
+        EXPECT_EQ(run.exitCode, 0);
+        auto shell = win32::testing::ShellCalls();
+        ASSERT_EQ(shell.size(), 1u) << c.closeCode;
+        EXPECT_EQ(shell[0].operation, L"open");
+        EXPECT_EQ(shell[0].file, c.program);
+        auto calls = win32::testing::PlatformCalls();
+        int released = CallIndex(calls, "ReleaseNamedMutex HalvoDesk");
+        int started = CallIndex(calls, "ShellExecute ");
+        ASSERT_GE(released, 0);
+        EXPECT_GT(started, released) << c.closeCode;
+    }
+    gdata::GlobalData::getInstance().setInstallerPath(L"");
+}
+
+TEST_F(StartupTest, ShutDownReleasesInItsFixedOrder) {
+    Run({"OrsenTest"}, {CLOSE_CODE_RELOGIN, CLOSE_CODE_QUIT});
+    auto calls = win32::testing::PlatformCalls();
+    std::vector<int> order = {CallIndex(calls, "engine InitSDK"), CallIndex(calls, "engine CleanUPSDK"),
+                              CallIndex(calls, "CoUninitialize"),
+                              CallIndex(calls, "ReleaseNamedMutex HalvoDesk")};
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_GE(order[i], 0) << i;
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(order[i - 1], order[i]) << i;
+}
+
+TEST_F(StartupTest, AnEngineThatCannotStartEndsWithOneNoticeAndCodeOne) {
+    HLVSDK::testing::SetResult("InitSDK", 1);
+    EntryRun run = Run({"OrsenTest"}, {});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.windows.empty());
+    auto boxes = win32::testing::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type, MB_OK);
+    auto calls = win32::testing::PlatformCalls();
+    EXPECT_GE(CallIndex(calls, "ReleaseNamedMutex HalvoDesk"), 0);
+    EXPECT_NE(LogText().find("SDK Init failed"), std::string::npos);
+}
+
+TEST_F(StartupTest, TerminationClosesTheRunningWindowAsQuit) {
+    // The entry's thread blocks the signal for itself; this thread must too, or the
+    // process-directed signal could land here.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &term, &previous);
+
+    EntryRun run;
+    std::thread entry([&] {
+        UiDriver driver;
+        driver.WhenModal(L"HLVForm", [&](UiWindow& window) {
+            run.windows.push_back(Describe(window));
+            kill(getpid(), SIGTERM);
+        });
+        const char* argv[] = {"OrsenTest"};
+        win32::SetProcessArguments(1, argv);
+        run.exitCode = wWinMain(GetModuleHandleW(nullptr), nullptr, GetCommandLineW(), SW_SHOWNORMAL);
+    });
+    entry.join();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 3"}));
+    EXPECT_NE(LogText().find("LoginForm close code=18"), std::string::npos);
+}
+
+}  // namespace
