@@ -11,7 +11,7 @@
 // refuse another user's. A request is served on the thread that shares (it must own the
 // windows, the program's main thread), inside whatever loop it runs, so a send keeps the
 // time-out semantics of SendMessageTimeoutW: a message the window has not started when the
-// time is up is withdrawn, and the sender gets 0. The other calls give up after one second,
+// time is up is withdrawn, and the sender gets 0. The other calls give up after half a second,
 // a lookup after 300 ms per process, and a send without time-out after five seconds.
 
 namespace win32 {

@@ -43,7 +43,7 @@ using win32::detail::WireRequest;
 namespace {
 
 constexpr int64_t kFindBoundMs = 300;       // per process asked
-constexpr int64_t kCallBoundMs = 1000;      // IsWindow, PostMessageW, ShowWindow, SetForegroundWindow
+constexpr int64_t kCallBoundMs = 500;       // IsWindow, PostMessageW, ShowWindow, SetForegroundWindow
 constexpr int64_t kEndlessSendCapMs = 5000;  // SendMessageW
 constexpr int64_t kReplyGraceMs = 50;       // for the reply to travel after the deadline
 constexpr int kRequestArrivalMs = 1000;     // a connected peer must send its request this soon
