@@ -1,9 +1,10 @@
 // 1000 sequential Request calls on loopback beside 1000 requests of the same shape made with
 // Poco alone (a new session each, the same headers and chunked body, the reply read whole),
-// one of each in turn,
-// against one test service, in one run. The layer logs as it does in the program (to a
-// rotating file). Reports the time per request of both and the ratio raw/layer, that is the
-// layer's throughput as a share of raw Poco's (goal: at least 0.8).
+// one of each in turn, against one test service, in one run. The layer logs as it does in the
+// program (to a rotating file). Reports the time per request of both and the ratio raw/layer,
+// that is the layer's throughput as a share of raw Poco's (goal: at least 0.8). It also times
+// MakeRequestId alone, which every request without a given id calls, and gives the ratio
+// without that share.
 
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -20,6 +21,7 @@
 #include <string>
 
 #include "core/Text.h"
+#include "core/TimeHelpers.h"
 #include "net/HttpRequest.h"
 #include "net/TlsClientContext.h"
 #include "support/TempHome.h"
@@ -73,6 +75,7 @@ void RequestBesideRawPoco(benchmark::State& state) {
     const std::wstring token = https ? L"token" : L"";  // the layer sends no token over plain HTTP
     double raw = 0;
     double layer = 0;
+    double requestId = 0;
     for (auto _ : state) {
         // The two kinds alternate, so that a change in the machine's load falls on both alike.
         for (int i = 0; i < kRequests; ++i) {
@@ -81,9 +84,14 @@ void RequestBesideRawPoco(benchmark::State& state) {
             auto middle = std::chrono::steady_clock::now();
             Json::Value reply = Request(base, L"v22/message/meetingStatusChange", token, body, 0);
             auto end = std::chrono::steady_clock::now();
+            std::wstring id;
+            MakeRequestId(id);
+            auto afterId = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(reply);
+            benchmark::DoNotOptimize(id);
             raw += Seconds(middle - start);
             layer += Seconds(end - middle);
+            requestId += Seconds(afterId - end);
         }
         service.ClearRequests();
     }
@@ -91,6 +99,8 @@ void RequestBesideRawPoco(benchmark::State& state) {
     state.counters["raw_us_per_request"] = raw / runs * 1e6;
     state.counters["layer_us_per_request"] = layer / runs * 1e6;
     state.counters["ratio_raw_over_layer"] = raw / layer;
+    state.counters["request_id_us"] = requestId / runs * 1e6;
+    state.counters["ratio_without_request_id"] = raw / (layer - requestId);
     state.SetLabel(https ? "https" : "http");
 }
 

@@ -7,9 +7,9 @@
 #include <exception>
 #include <memory>
 
+#include "core/Language.h"
 #include "core/Log.h"
 #include "core/Text.h"
-#include "net/RequestEnvironment.h"
 
 namespace net {
 namespace {
@@ -22,11 +22,11 @@ HttpOutcome Failure(int status, std::wstring message) {
 }
 
 std::wstring GatewayText() {
-    return env::LangText("ErrorCode504", L"网络请求超时，请稍后重试");
+    return GetLangString("ErrorCode504", L"网络请求超时，请稍后重试");
 }
 
 std::wstring BusyText() {
-    return env::LangText("ErrorCode504", L"系统繁忙，请稍后重试");
+    return GetLangString("ErrorCode504", L"系统繁忙，请稍后重试");
 }
 
 // Comments are allowed; nesting is bounded by the reader's stack limit, which it reports by
@@ -53,7 +53,7 @@ std::wstring DisplayText(const Poco::Exception& error) {
 }  // namespace
 
 HttpOutcome NetworkFailure() {
-    return Failure(500, env::LangText("NetworkExceptionPleaseCheck", L"网络异常,请检查网络"));
+    return Failure(500, GetLangString("NetworkExceptionPleaseCheck", L"网络异常,请检查网络"));
 }
 
 HttpOutcome OutcomeOfReply(int status, const std::string& reason, const std::string& body,

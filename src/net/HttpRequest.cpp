@@ -15,11 +15,14 @@
 #include <mutex>
 #include <thread>
 
+#include "core/Language.h"
 #include "core/Log.h"
+#include "core/Redact.h"
+#include "core/SystemHelpers.h"
 #include "core/Text.h"
+#include "core/TimeHelpers.h"
 #include "net/HttpHooks.h"
 #include "net/HttpOutcome.h"
-#include "net/RequestEnvironment.h"
 #include "net/TlsClientContext.h"
 
 namespace {
@@ -86,7 +89,7 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::string& reque
                           const std::string& logPath) {
     try {
         const std::string url = WideToAnsi(runnable.baseUrl + runnable.path);
-        const std::string logUrl = net::env::UrlForLog(url);
+        const std::string logUrl = hlog::RedactUrl(url);
         Poco::URI uri(url);
         const bool plain = uri.getScheme() == "http";
 
@@ -112,8 +115,8 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::string& reque
         const std::string body = JsonToString(runnable.body);
         LOGI << "Http Asyn Request url=" << logUrl;
         request.set("AppId", kAppId);
-        request.set("User-Agent", net::env::UserAgent());
-        request.set("Lang", net::env::Language());
+        request.set("User-Agent", GetUserAgent());
+        request.set("Lang", GetLanguage());
         request.set("RID", requestId);
         if (!runnable.token.empty()) {
             if (plain)
@@ -164,22 +167,19 @@ void RunWorker(HttpRunnable runnable) {
 
 void doHttpPost(HttpRunnable runnable) {
     std::string logPath;
-    std::string requestId;
-    std::wstring traceId = runnable.requestId;
+    std::wstring requestId = runnable.requestId;
     net::HttpOutcome outcome;
     try {
-        logPath = net::env::UrlForLog(WideToAnsi(runnable.path));
-        requestId =
-            runnable.requestId.empty() ? net::env::MakeRequestIdText() : WideToAnsi(runnable.requestId);
-        if (traceId.empty())
-            traceId = AnsiToWide(requestId);
-        outcome = Exchange(runnable, requestId, logPath);
+        logPath = hlog::RedactUrl(WideToAnsi(runnable.path));
+        if (requestId.empty())
+            MakeRequestId(requestId);
+        outcome = Exchange(runnable, WideToAnsi(requestId), logPath);
     } catch (...) {
         outcome = net::OutcomeOfCurrentException(logPath);
     }
     Deliver(runnable.callback, outcome, logPath);
     try {
-        net::ReportFinishedRequest(runnable.startTime, traceId, runnable.baseUrl + runnable.path,
+        net::ReportFinishedRequest(runnable.startTime, requestId, runnable.baseUrl + runnable.path,
                                    outcome.status);
     } catch (...) {
         LOGE << "request trace error";

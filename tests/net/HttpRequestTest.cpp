@@ -10,6 +10,8 @@
 #include <set>
 
 #include "HttpTestSupport.h"
+#include "core/Language.h"
+#include "core/SystemHelpers.h"
 #include "core/Text.h"
 #include "support/TestService.h"
 
@@ -82,8 +84,11 @@ TEST_F(RequestTest, SendsTheClientHeadersInOrderWithAChunkedCompactBody) {
     EXPECT_EQ(request.Header("Content-Type"), "application/json;charset=utf-8");
     EXPECT_EQ(request.Header("AppId"), "52220657");
     EXPECT_EQ(request.Header("v-token"), "token-123");
+    EXPECT_EQ(request.Header("User-Agent"), GetUserAgent());
+    EXPECT_EQ(request.Header("Lang"), GetLanguage());
     std::string rid = request.Header("RID");
-    EXPECT_TRUE(std::regex_match(rid, std::regex(R"(\d{13}_.*)"))) << rid;
+    ASSERT_FALSE(GetMachineGuid().empty());
+    EXPECT_TRUE(std::regex_match(rid, std::regex(R"(\d{13}_)" + GetMachineGuid()))) << rid;
 
     auto trace = TakeTrace();
     ASSERT_EQ(trace.size(), 1u);
