@@ -3,6 +3,7 @@
 #include <ctime>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "core/CloseCodes.h"
 #include "core/GlobalData.h"
@@ -19,6 +20,9 @@
 #include "db/dbhelper.h"
 #include "duilib/PaintManager.h"
 #include "meeting/SDKHelper.h"
+#include "net/DataPointUpload.h"
+#include "net/HttpHelper.h"
+#include "net/SdkAccountCache.h"
 #include "win32/Com.h"
 #include "win32/CommandLine.h"
 #include "win32/Error.h"
@@ -109,6 +113,8 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     InitConfig();
     int linkMode = LOGIN_MODE_NO_LINK;
     dbhelper::GetInstance().initDB();
+    initHttpHelper();
+    ClearSdkCachedAccounts();
 
     if (!CSDKHelper::Init()) {
         ShowEngineFailure();
@@ -119,6 +125,8 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 
     WindowLoop loop(linkMode, signals);
     try {
+        std::thread([] { sendDataPoint(); }).detach();
+        // Recorded after the upload thread started, which may or may not take it along.
         dbhelper::GetInstance().updateDataPoint("Main", "Null", "Startup", static_cast<int64_t>(std::time(nullptr)),
                                                 "", 0);
         loop.Run();
