@@ -31,7 +31,8 @@ DWORD ErrorOfOpen(int error, DWORD disposition) {
 
 }  // namespace
 
-HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD, void*, DWORD creationDisposition, DWORD, HANDLE) {
+HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD, void*, DWORD creationDisposition, DWORD,
+                   HANDLE) {
     std::string name = win32::internal::ToUtf8(win32::internal::Arg(path));
     int flags = O_CLOEXEC | O_NOFOLLOW;
     const bool reads = desiredAccess & GENERIC_READ;

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "win32/Activation.h"
 #include "win32/CrossProcessWindows.h"
 #include "win32/Error.h"
 #include "win32/Folders.h"
@@ -31,7 +32,6 @@
 #include "win32/Window.h"
 #include "win32/WindowClass.h"
 #include "win32/WindowPlacement.h"
-#include "win32/Activation.h"
 #include "win32/detail/PeerCheck.h"
 #include "win32/detail/WindowWire.h"
 #include "win32/internal/Encoding.h"
@@ -42,11 +42,11 @@ using win32::detail::WireRequest;
 
 namespace {
 
-constexpr int64_t kFindBoundMs = 300;       // per process asked
-constexpr int64_t kCallBoundMs = 500;       // IsWindow, PostMessageW, ShowWindow, SetForegroundWindow
+constexpr int64_t kFindBoundMs = 300;        // per process asked
+constexpr int64_t kCallBoundMs = 500;        // IsWindow, PostMessageW, ShowWindow, SetForegroundWindow
 constexpr int64_t kEndlessSendCapMs = 5000;  // SendMessageW
-constexpr int64_t kReplyGraceMs = 50;       // for the reply to travel after the deadline
-constexpr int kRequestArrivalMs = 1000;     // a connected peer must send its request this soon
+constexpr int64_t kReplyGraceMs = 50;        // for the reply to travel after the deadline
+constexpr int kRequestArrivalMs = 1000;      // a connected peer must send its request this soon
 
 // Messages of the serving side's own message-only window, which runs the calls that must
 // happen on the windows' thread.
@@ -262,7 +262,8 @@ private:
 
     // One request and its reply; false when the peer cannot be reached, is not this user, or
     // does not answer by the request's deadline.
-    static bool Exchange(const std::string& folder, pid_t peer, const WireRequest& request, WireReply& reply) {
+    static bool Exchange(const std::string& folder, pid_t peer, const WireRequest& request,
+                         WireReply& reply) {
         sockaddr_un address;
         const std::string path = SocketPath(folder, peer);
         if (folder.empty() || !FillAddress(path, address))
@@ -300,7 +301,8 @@ private:
 
 bool IsOwnWindow(HWND window) {
     DWORD process = 0;
-    return window && GetWindowThreadProcessId(window, &process) != 0 && process == static_cast<DWORD>(getpid());
+    return window && GetWindowThreadProcessId(window, &process) != 0 &&
+           process == static_cast<DWORD>(getpid());
 }
 
 struct FindQuery {
@@ -322,7 +324,8 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam) {
     }
     if (!query->anyName) {
         std::wstring title(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-        title.resize(static_cast<size_t>(GetWindowTextW(window, title.data(), static_cast<int>(title.size()))));
+        title.resize(
+            static_cast<size_t>(GetWindowTextW(window, title.data(), static_cast<int>(title.size()))));
         if (title != query->windowName)
             return TRUE;
     }
@@ -490,16 +493,18 @@ private:
                 record.lpData = request.copyBytes.empty() ? nullptr : bytes.data();
                 LPARAM lParam = request.hasCopyData ? reinterpret_cast<LPARAM>(&record)
                                                     : static_cast<LPARAM>(request.lParam);
-                reply.ok = SendMessageTimeoutW(window, request.message, static_cast<WPARAM>(request.wParam), lParam,
-                                               SMTO_BLOCK, static_cast<UINT>(remaining), &result) != 0;
+                reply.ok =
+                    SendMessageTimeoutW(window, request.message, static_cast<WPARAM>(request.wParam), lParam,
+                                        SMTO_BLOCK, static_cast<UINT>(remaining), &result) != 0;
                 reply.result = result;
                 break;
             }
             case WireOp::Show:  // on the windows' thread, by the agent
             case WireOp::Foreground:
-                reply.ok = SendMessageTimeoutW(agent_, request.op == WireOp::Show ? kAgentShow : kAgentForeground,
-                                               reinterpret_cast<WPARAM>(window), request.command, SMTO_BLOCK,
-                                               static_cast<UINT>(remaining), &result) != 0;
+                reply.ok =
+                    SendMessageTimeoutW(agent_, request.op == WireOp::Show ? kAgentShow : kAgentForeground,
+                                        reinterpret_cast<WPARAM>(window), request.command, SMTO_BLOCK,
+                                        static_cast<UINT>(remaining), &result) != 0;
                 reply.result = result;
                 break;
             case WireOp::Find:

@@ -110,8 +110,8 @@ std::optional<WireRequest> DecodeRequest(std::string_view packet) {
         return std::nullopt;
     request.op = static_cast<WireOp>(op);
     if (!in.GetText(request.className) || !in.GetText(request.windowName) || !in.Get(request.window) ||
-        !in.Get(request.message) || !in.Get(request.wParam) || !in.Get(request.lParam) || !in.Get(hasCopyData) ||
-        hasCopyData > 1)
+        !in.Get(request.message) || !in.Get(request.wParam) || !in.Get(request.lParam) ||
+        !in.Get(hasCopyData) || hasCopyData > 1)
         return std::nullopt;
     request.hasCopyData = hasCopyData == 1;
     if (request.hasCopyData &&

@@ -15,8 +15,8 @@
 namespace {
 
 std::string Describe(const AutoJoinParam& p) {
-    return std::to_string(p.Action) + "|" + std::to_string(p.MeetingNo) + "|" + p.Password + "|" + p.Name + "|" +
-           p.From + "|" + p.Vak;
+    return std::to_string(p.Action) + "|" + std::to_string(p.MeetingNo) + "|" + p.Password + "|" + p.Name +
+           "|" + p.From + "|" + p.Vak;
 }
 
 class AutoJoinLinkTest : public ::testing::Test {
@@ -56,7 +56,7 @@ TEST_F(AutoJoinLinkTest, ReadsThePairsOfALinkToTheConfiguredHost) {
         {base + "vak=K9x&num=5", 1, "-1|5||||K9x"},
         {base + "action=2&&num=5", 0, "2|5||||"},  // the empty piece is skipped
         {base + "f=portal&action=1&x=9&NUM=4", 3, "1|-1|||portal|"},
-        {base + "num=", 3, "-1|-1||||"},               // no value: one part, ignored
+        {base + "num=", 3, "-1|-1||||"},                  // no value: one part, ignored
         {base + "vak=a2V5PQ==&pwd=x=y", 3, "-1|-1||||"},  // values holding "=" are ignored
         {base + "num=  42abc&action=-3", 0, "-3|42||||"},
         {base + "num=abc", 0, "-1|0||||"},
@@ -80,7 +80,8 @@ TEST_F(AutoJoinLinkTest, KeepsFieldsTheLinkDoesNotCarryAndLogsNoSecret) {
     AutoJoinParam param;
     param.Name = "earlier";
     param.Vak = "old-key";
-    EXPECT_EQ(parseAutoJoinMeetingParam("--url=orsen://meet.halvo.test/j?num=11&pwd=s3cret&action=0", param), 0);
+    EXPECT_EQ(parseAutoJoinMeetingParam("--url=orsen://meet.halvo.test/j?num=11&pwd=s3cret&action=0", param),
+              0);
     EXPECT_EQ(Describe(param), "0|11|s3cret|earlier||old-key");
 
     EXPECT_EQ(parseAutoJoinMeetingParam("--url=orsen://meet.halvo.test/j?vak=L0gin-Key", param), 1);

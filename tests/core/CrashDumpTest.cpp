@@ -71,7 +71,8 @@ TEST_F(CrashDumpTest, EveryFatalSignalLeavesADumpAndANonZeroExit) {
         ASSERT_EQ(dumps.size(), 1u) << c.kind;
         EXPECT_EQ(dumps[0].filename().string().rfind(HelperName() + ".", 0), 0u) << dumps[0];
         std::string dump = ReadAll(dumps[0]);
-        EXPECT_NE(dump.find("signal " + std::to_string(c.signal) + " " + c.name + "\n"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("signal " + std::to_string(c.signal) + " " + c.name + "\n"), std::string::npos)
+            << dump;
         EXPECT_NE(dump.find("\nbacktrace:\n"), std::string::npos);
         EXPECT_NE(dump.find(HelperName()), std::string::npos);  // in the maps at least
         EXPECT_NE(dump.find("\nmaps:\n"), std::string::npos);
@@ -87,8 +88,8 @@ TEST_F(CrashDumpTest, WithoutTheLogsFolderTheUserIsToldAndTheProcessStillEnds) {
     int status = Crash({"segv"});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGSEGV) << status;
     EXPECT_FALSE(fs::exists(Logs()));
-    const std::string expected = "MessageBox [Error] Failed to create the mini-dump file '" + Logs().string() + "/" +
-                                 HelperName() + ".";
+    const std::string expected = "MessageBox [Error] Failed to create the mini-dump file '" +
+                                 Logs().string() + "/" + HelperName() + ".";
     std::string errors = ErrorOutput();
     size_t at = errors.find(expected);
     ASSERT_NE(at, std::string::npos) << errors;

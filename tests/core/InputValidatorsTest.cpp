@@ -44,10 +44,10 @@ TEST(InputValidatorsTest, PasswordStrengthCountsClassesOnceAndEveryOtherByte) {
         int strength;
     };
     const Case cases[] = {
-        {L"Abc12345", 3}, {L"abc12345", 2}, {L"Abc1234!", 4}, {L"Abc!!!!1", 7}, {L"", 0},
-        {L"ABCDEFGH", 1}, {L"Abc 1234", 4},  // a space is another character
-        {L"Abc1密码", 7},                     // two bytes each in code page 936
-        {L"Abc1😀", 4},                       // not in code page 936: still counts, once
+        {L"Abc12345", 3}, {L"abc12345", 2}, {L"Abc1234!", 4}, {L"Abc!!!!1", 7},
+        {L"", 0},         {L"ABCDEFGH", 1}, {L"Abc 1234", 4},  // a space is another character
+        {L"Abc1密码", 7},                                      // two bytes each in code page 936
+        {L"Abc1😀", 4},                                         // not in code page 936: still counts, once
     };
     for (const Case& c : cases)
         EXPECT_EQ(PasswordStrength(c.password), c.strength)

@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
         return FindWindowW(L"HLVForm", nullptr) ? 0 : 1;
     }
     if (mode == "send" && argc > 4)
-        return Send(std::strtoul(argv[2], nullptr, 10), static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)),
-                    argv[4]);
+        return Send(std::strtoul(argv[2], nullptr, 10),
+                    static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)), argv[4]);
     if (mode == "crash" && argc > 2) {
         bool quiet = false;
         for (int i = 3; i < argc; ++i) {

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "core/CopyDataLink.h"
 #include "core/SingleInstance.h"
 #include "platform/win32/ScratchHome.h"
 #include "support/ChildProcess.h"
+#include "win32/Activation.h"
 #include "win32/CrossProcessWindows.h"
 #include "win32/Message.h"
 #include "win32/Window.h"
 #include "win32/WindowClass.h"
-#include "core/CopyDataLink.h"
-#include "win32/Activation.h"
 #include "win32/WindowPlacement.h"
 #include "win32/testing/Activation.h"
 #include "win32/testing/CrossProcess.h"
@@ -100,11 +100,11 @@ TEST_F(SingleInstanceTest, TheWindowIgnoresRecordsThatAreNoLaunchLink) {
         std::string tag, bytes, text;
     };
     const Send sends[] = {
-        {"2", "12", "abcde"},     // another tag
-        {"1", "5", "abcde"},      // an odd byte count
-        {"1", "0", "abcde"},      // nothing
-        {"1", "10002", big},      // above 8 KiB
-        {"1", "6", "abcdef"},     // the count decides: "abc", without a terminator
+        {"2", "12", "abcde"},  // another tag
+        {"1", "5", "abcde"},   // an odd byte count
+        {"1", "0", "abcde"},   // nothing
+        {"1", "10002", big},   // above 8 KiB
+        {"1", "6", "abcdef"},  // the count decides: "abc", without a terminator
     };
     for (const Send& send : sends) {
         ChildProcess sender(Helper(), {"send", send.tag, send.bytes, send.text});
@@ -183,8 +183,10 @@ TEST(ShowWndTest, RestoresRaisesAndHandsTheLinkOverOnlyWhenThereIsOne) {
     ASSERT_NE(RegisterClassExW(&form), 0);
     EXPECT_FALSE(ShowWnd(L"--url=x"));  // no window yet
 
-    HWND window = CreateWindowExW(0, L"HLVForm", L"", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    HWND other = CreateWindowExW(0, L"HLVForm", L"", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, L"HLVForm", L"", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND other =
+        CreateWindowExW(0, L"HLVForm", L"", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(window, SW_MINIMIZE);
     SetForegroundWindow(other);
     DestroyWindow(other);
