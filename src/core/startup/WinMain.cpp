@@ -25,6 +25,7 @@
 #include "meeting/SDKHelper.h"
 #include "net/DataPointUpload.h"
 #include "net/HttpHelper.h"
+#include "net/LogUpload.h"
 #include "net/SdkAccountCache.h"
 #include "win32/Com.h"
 #include "win32/CommandLine.h"
@@ -121,6 +122,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 
     WindowLoop loop(linkMode, signals);
     try {
+        logupload::StartSendLogFile();
         std::thread([] { sendDataPoint(); }).detach();
         // Recorded after the upload thread started, which may or may not take it along.
         dbhelper::GetInstance().updateDataPoint("Main", "Null", "Startup", static_cast<int64_t>(std::time(nullptr)),
