@@ -105,7 +105,7 @@ std::vector<StoredValue> Parse(const std::string& content) {
         fields.push_back(line.substr(start));
         StoredValue value;
         if (fields.size() != 4 || !FromHex(fields[3], value.data) || fields[2].empty() ||
-            fields[2].find_first_not_of("0123456789") != std::string::npos)
+            fields[2].size() > 9 || fields[2].find_first_not_of("0123456789") != std::string::npos)
             continue;
         value.key = Unescape(fields[0]);
         value.name = Unescape(fields[1]);
@@ -165,9 +165,11 @@ private:
     std::mutex mutex_;
 };
 
+// Built when the library loads, so it outlives every function-local static that uses it.
+RootFile g_currentUser("HKEY_CURRENT_USER");
+
 RootFile* FileOf(HKEY root) {
-    static RootFile* currentUser = new RootFile("HKEY_CURRENT_USER");
-    return root == HKEY_CURRENT_USER ? currentUser : nullptr;
+    return root == HKEY_CURRENT_USER ? &g_currentUser : nullptr;
 }
 
 std::vector<StoredValue>::iterator Find(std::vector<StoredValue>& values, const std::string& key,

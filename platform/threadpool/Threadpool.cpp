@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -20,22 +21,33 @@ struct TP_WORK {
 namespace {
 
 // Threads run the queued submissions in order. The threads are created with the first
-// live work object and joined when the last one is gone; the pool object itself is never
-// destroyed, because callbacks may still be finishing while the process exits.
+// live work object and joined when the last one is gone. The pool is built when the library
+// loads, so it outlives the function-local statics that close their work objects at unload;
+// threads still running then (a work object never closed) are stopped and joined.
 class Pool {
 public:
-    static Pool& Instance() {
-        static Pool* pool = new Pool;
-        return *pool;
+    static Pool& Instance();
+
+    ~Pool() {
+        std::vector<std::thread> remaining;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stop_)
+                *stop_ = true;
+            wake_.notify_all();
+            remaining.swap(threads_);
+        }
+        JoinOrDetach(remaining);
     }
 
     PTP_WORK Create(PTP_WORK_CALLBACK callback, PVOID context) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (live_ == 0 && !StartLocked())
+            return nullptr;
         auto* work = new TP_WORK;
         work->callback = callback;
         work->context = context;
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (live_++ == 0)
-            StartLocked();
+        ++live_;
         return work;
     }
 
@@ -72,10 +84,17 @@ private:
 
     // Each generation of threads has its own stop flag, so that threads being joined never
     // see a later generation's start.
-    void StartLocked() {
+    // False when not even one thread could be started.
+    bool StartLocked() {
         stop_ = std::make_shared<bool>(false);
-        for (int k = 0; k < kThreads; ++k)
-            threads_.emplace_back([this, stop = stop_] { Run(*stop); });
+        try {
+            for (int k = 0; k < kThreads; ++k)
+                threads_.emplace_back([this, stop = stop_] { Run(*stop); });
+        } catch (const std::system_error&) {
+            if (threads_.empty())
+                return false;
+        }
+        return true;
     }
 
     // Frees a closed, idle work object; the last one stops the threads (handed to the caller
@@ -135,6 +154,12 @@ private:
     int live_ = 0;
 };
 
+Pool g_pool;
+
+Pool& Pool::Instance() {
+    return g_pool;
+}
+
 }  // namespace
 
 PTP_WORK CreateThreadpoolWork(PTP_WORK_CALLBACK callback, PVOID context, PTP_CALLBACK_ENVIRON environment) {
@@ -142,7 +167,10 @@ PTP_WORK CreateThreadpoolWork(PTP_WORK_CALLBACK callback, PVOID context, PTP_CAL
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return Pool::Instance().Create(callback, context);
+    PTP_WORK work = Pool::Instance().Create(callback, context);
+    if (!work)
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return work;
 }
 
 void SubmitThreadpoolWork(PTP_WORK work) {

@@ -5,13 +5,18 @@
 
 namespace winbase {
 
+namespace {
+
+// Built when the library loads; its entries never change except through the test control.
+struct LoadedModules {
+    LoadedModules() { RegisterNtdllMd5(table); }
+    ModuleTable table;
+} g_modules;
+
+}  // namespace
+
 ModuleTable& Modules() {
-    static ModuleTable* table = [] {
-        auto* created = new ModuleTable;
-        RegisterNtdllMd5(*created);
-        return created;
-    }();
-    return *table;
+    return g_modules.table;
 }
 
 }  // namespace winbase

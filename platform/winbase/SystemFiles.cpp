@@ -39,9 +39,12 @@ void MakeTree(const std::string& path) {
 
 }  // namespace
 
+namespace {
+SystemRootState g_systemRoot;  // built when the library loads
+}
+
 SystemRootState& SystemRoot() {
-    static SystemRootState* state = new SystemRootState;
-    return *state;
+    return g_systemRoot;
 }
 
 std::string SystemPath(const std::string& absolutePath) {

@@ -12,10 +12,12 @@ struct HandleTable {
     uintptr_t next = 0x1000;
 };
 
-// Never destroyed: handles may be closed from worker threads while the process exits.
+// Built when the library loads, so that it is destroyed only after the function-local
+// statics that close their handles at unload.
+HandleTable g_table;
+
 HandleTable& Table() {
-    static HandleTable* table = new HandleTable;
-    return *table;
+    return g_table;
 }
 
 }  // namespace

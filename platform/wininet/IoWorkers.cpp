@@ -1,5 +1,7 @@
 #include "wininet/IoWorkers.h"
 
+#include <system_error>
+
 namespace wininet {
 
 IoWorkers::~IoWorkers() {
@@ -14,10 +16,19 @@ bool IoWorkers::Run(std::function<void()> job) {
     if (stopping_)
         return false;
     jobs_.push_back(std::move(job));
-    if (idle_ < jobs_.size())
-        threads_.emplace_back([self = shared_from_this()] { self->Work(); });
-    else
+    if (idle_ >= jobs_.size()) {
         wake_.notify_one();
+        return true;
+    }
+    try {
+        threads_.emplace_back([self = shared_from_this()] { self->Work(); });
+    } catch (const std::system_error&) {
+        // No new thread: a busy worker takes the job when it is free, if there is one.
+        if (threads_.empty()) {
+            jobs_.pop_back();
+            return false;
+        }
+    }
     return true;
 }
 

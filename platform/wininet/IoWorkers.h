@@ -20,7 +20,7 @@ public:
     IoWorkers(const IoWorkers&) = delete;
     IoWorkers& operator=(const IoWorkers&) = delete;
 
-    // Queues a job; false once stopped.
+    // Queues a job; false once stopped, or when no thread exists or can be made to run it.
     bool Run(std::function<void()> job);
 
     // Refuses new jobs, lets the queued ones run, and joins the threads (a worker that calls

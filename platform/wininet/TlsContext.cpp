@@ -13,6 +13,11 @@ namespace wininet {
 
 namespace {
 
+// OpenSSL cleans up in an exit handler registered when it is first initialised. It is
+// initialised here, when the library loads, so that its clean-up comes after the library's
+// own exit-time shut-down, which still ends connections and joins the threads using them.
+const int g_openSslReady = OPENSSL_init_ssl(0, nullptr);
+
 // Handshakes on one context share its CA certificates. OpenSSL fills a certificate's
 // extension cache on first use, under a lock that its readers skip, so concurrent first
 // handshakes race on it. Every trusted certificate is therefore in the store from the start

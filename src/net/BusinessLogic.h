@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/LogFileEntry.h"
 #include "win32/Types.h"
 
 struct LoginUserInfo;
@@ -66,6 +67,17 @@ public:
     // and the result is true. A refusal applies nothing and leaves `plainData` empty. Either
     // way the expected mobile number and token are cleared afterwards.
     bool ApplyLoginData(const Json::Value& loginData, std::string& plainData);
+
+    // Log upload on demand (net/LogUpload.h) ----------------------------------------------
+
+    // Zips the client's recent log files (this run's log left out) into "file.zip" beside
+    // them and posts it with SendLogFiles, on a detached thread; returns at once and tells
+    // nothing of the outcome. The files stay, the archive goes. One such upload runs at a time.
+    void UploadingLogFilesToServer(const std::string& mobile, const std::string& guid);
+    // Posts one archive to the backend's log-upload address with the mobile number and the
+    // request's id; true only for HTTP 200 with a JSON reply whose "Code" is 0.
+    bool SendLogFiles(std::wstring archivePath, const std::string& mobile, const std::string& guid);
+    static LogFileEntry MakeLogFileEntry(const std::string& path);
 
 private:
     CBusinessLogic() = default;

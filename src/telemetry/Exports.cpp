@@ -15,10 +15,15 @@
 
 namespace {
 
-void LogFailure(const char* name, const char* detail) {
-    OutputDebugStringA(
-        (std::string("QueltSDK: ") + name + " failed" + (detail ? std::string(": ") + detail : "") + "\n")
-            .c_str());
+// Never throws: it runs inside the handlers that keep exceptions in the library.
+void LogFailure(const char* name, const char* detail) noexcept {
+    try {
+        OutputDebugStringA(
+            (std::string("QueltSDK: ") + name + " failed" + (detail ? std::string(": ") + detail : "") + "\n")
+                .c_str());
+    } catch (...) {
+        OutputDebugStringA("QueltSDK: an export failed\n");
+    }
 }
 
 template <typename Body>

@@ -12,15 +12,20 @@ constexpr DWORD kConnectTimeoutMs = 10000;
 constexpr DWORD kConnectBackoffMs = 1000;
 constexpr DWORD kConnectRetries = 2;
 
-void LogThreadFailure(const char* where) {
-    std::string text = std::string("QueltSDK: ") + where + " failed";
+// Called from a catch handler; never throws.
+void LogThreadFailure(const char* where) noexcept {
     try {
-        std::rethrow_exception(std::current_exception());
-    } catch (const std::exception& error) {
-        text += std::string(": ") + error.what();
+        std::string text = std::string("QueltSDK: ") + where + " failed";
+        try {
+            std::rethrow_exception(std::current_exception());
+        } catch (const std::exception& error) {
+            text += std::string(": ") + error.what();
+        } catch (...) {
+        }
+        OutputDebugStringA((text + "\n").c_str());
     } catch (...) {
+        OutputDebugStringA("QueltSDK: a library thread failed\n");
     }
-    OutputDebugStringA((text + "\n").c_str());
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ int StartLibrary(const char* businessCode) {
         return state.firstResult;
     }
     state.businessCodeStored = true;
+    // Should the start itself fail unexpectedly (an exception), later calls still see a failure.
+    state.firstResult = kHttpFailed;
     std::string code = AnsiToUtf8(businessCode);
     BasicInfo::Instance().Update([&](BasicInfoValues& values) { values.businessCode = code; });
     state.firstResult = Start(code);

@@ -48,12 +48,6 @@ std::string AnsiBytesToUtf8(std::string_view ansi) {
 
 }  // namespace
 
-std::wstring AnsiToWide(std::string_view ansi) {
-    if (IsAscii(ansi))
-        return std::wstring(ansi.begin(), ansi.end());
-    return winbase::Utf8ToWide(AnsiBytesToUtf8(ansi));
-}
-
 std::string WideToUtf8(std::wstring_view wide) {
     return winbase::WideToUtf8(wide);
 }

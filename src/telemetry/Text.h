@@ -8,7 +8,6 @@
 
 namespace quelt {
 
-std::wstring AnsiToWide(std::string_view ansi);
 std::string WideToUtf8(std::wstring_view wide);
 // Null or empty gives "".
 std::string AnsiToUtf8(const char* ansi);

@@ -26,6 +26,8 @@
 #include "duilib/testing/UiDriver.h"
 #include "meetingsdk/testing/FakeEngine.h"
 #include "support/ScratchHome.h"
+#include "support/TestCertificates.h"
+#include "support/TestService.h"
 #include "ui/login/LoginForm.h"
 #include "ui/main/FrameWnd.h"
 #include "win32/CommandLine.h"
@@ -37,6 +39,15 @@
 #include "win32/testing/SystemFacts.h"
 
 namespace {
+
+// Every thread of this program blocks SIGTERM from the start, so the one the termination
+// test sends can only reach the entry's own watcher.
+const bool kTerminationBlocked = [] {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    return pthread_sigmask(SIG_BLOCK, &term, nullptr) == 0;
+}();
 
 using DuiLib::testing::UiDriver;
 using DuiLib::testing::UiWindow;
@@ -59,6 +70,14 @@ struct EntryRun {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Every service host is the test service, trusted through the test CA.
+        std::filesystem::create_directories(home_.Data() / "OrsenTest");
+        std::string host = "127.0.0.1:" + std::to_string(service_.Port());
+        std::ofstream(home_.Data() / "OrsenTest" / "settings.ini")
+            << "[Endpoints]\nApiHost = " << host << "\nWebHost = " << host << "\nLogHost = " << host
+            << "\nLogServiceHost = " << host << "\n[Tls]\nCaFile = " << testsupport::TestCertificates::Get().caFile
+            << "\n";
+        service_.On("POST", "*", testsupport::Reply::Json(R"({"Code":0,"Data":{}})"));
         std::string program = std::string(std::getenv("HALVO_BINARY_DIR")) + "/src/OrsenTest";
         win32::testing::SetModulePath(std::wstring(program.begin(), program.end()));
         settings::Reload();
@@ -116,6 +135,7 @@ protected:
     }
 
     testsupport::ScratchHome home_;
+    testsupport::TestService service_{testsupport::TestService::Https};
 };
 
 TEST(LaunchLinkTest, OnlyASingleUrlArgumentIsALink) {
@@ -139,6 +159,9 @@ TEST_F(StartupTest, ALoginWindowClosedWithoutACodeQuits) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 3"}));
     EXPECT_TRUE(win32::testing::ShellCalls().empty());
+
+    ASSERT_TRUE(service_.WaitForRequests(1));
+    EXPECT_EQ(service_.Requests()[0].path, "/v22/config/getConfig");
 
     std::string log = LogText();
     EXPECT_NE(log.find("AppStart app version 3.13.2,os info "), std::string::npos);
@@ -219,14 +242,6 @@ TEST_F(StartupTest, AnEngineThatCannotStartEndsWithOneNoticeAndCodeOne) {
 }
 
 TEST_F(StartupTest, TerminationClosesTheRunningWindowAsQuit) {
-    // The entry's thread blocks the signal for itself; this thread must too, or the
-    // process-directed signal could land here.
-    sigset_t term;
-    sigemptyset(&term);
-    sigaddset(&term, SIGTERM);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &term, &previous);
-
     EntryRun run;
     std::thread entry([&] {
         UiDriver driver;
@@ -239,7 +254,6 @@ TEST_F(StartupTest, TerminationClosesTheRunningWindowAsQuit) {
         run.exitCode = wWinMain(GetModuleHandleW(nullptr), nullptr, GetCommandLineW(), SW_SHOWNORMAL);
     });
     entry.join();
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 3"}));

@@ -3,13 +3,17 @@
 #include <ctime>
 #include <exception>
 #include <string>
+#include <thread>
 
+#include "core/AutoJoinLink.h"
 #include "core/CloseCodes.h"
+#include "core/CrashDumpWriter.h"
 #include "core/GlobalData.h"
 #include "core/HiddenValues.h"
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/QueltSDKHelper.h"
+#include "core/SingleInstance.h"
 #include "core/SystemHelpers.h"
 #include "core/Text.h"
 #include "core/Version.h"
@@ -19,8 +23,13 @@
 #include "db/dbhelper.h"
 #include "duilib/PaintManager.h"
 #include "meeting/SDKHelper.h"
+#include "net/DataPointUpload.h"
+#include "net/HttpHelper.h"
+#include "net/LogUpload.h"
+#include "net/SdkAccountCache.h"
 #include "win32/Com.h"
 #include "win32/CommandLine.h"
+#include "win32/CrossProcessWindows.h"
 #include "win32/Error.h"
 #include "win32/LocalMemory.h"
 #include "win32/MessageBox.h"
@@ -31,9 +40,6 @@
 
 namespace {
 
-constexpr wchar_t kSingleInstanceMutex[] = L"HalvoDesk";
-constexpr int kSingleInstanceTries = 3;
-constexpr DWORD kSingleInstanceRetryMs = 300;
 constexpr int kResourceTypeZip = 2;
 
 void PointWindowLibraryAtSkin(HINSTANCE instance) {
@@ -43,20 +49,6 @@ void PointWindowLibraryAtSkin(HINSTANCE instance) {
     std::wstring password = AnsiToWide(hidden::SkinPassword());
     DuiLib::CPaintManagerUI::SetResourceZip(L"Skin.zip", false, password.c_str());
     SecureZeroMemory(password.data(), password.size() * sizeof(wchar_t));
-}
-
-// The single-instance mutex, or null when another instance keeps it through every try
-// (the start then goes on without it).
-HANDLE TakeSingleInstanceMutex() {
-    for (int attempt = 0; attempt < kSingleInstanceTries; ++attempt) {
-        HANDLE mutex = CreateMutexW(nullptr, FALSE, kSingleInstanceMutex);
-        DWORD error = GetLastError();
-        if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
-            return mutex;
-        CloseHandle(mutex);
-        Sleep(kSingleInstanceRetryMs);
-    }
-    return nullptr;
 }
 
 void ShowEngineFailure() {
@@ -79,6 +71,7 @@ void ReleaseManagers() {
 // finds the name free.
 void FinishShutdown(HANDLE mutex, int lastCloseCode) {
     LOGI << "App Close";
+    win32::StopSharingWindows();
     CoUninitialize();
     if (mutex)
         CloseHandle(mutex);
@@ -97,6 +90,7 @@ void FinishShutdown(HANDLE mutex, int lastCloseCode) {
 }  // namespace
 
 int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    CrashDumpWriter crashDumps(true);
     // Before any thread starts, so that every thread leaves the two signals to the watcher.
     ShutdownSignals signals;
 
@@ -105,10 +99,19 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     PointWindowLibraryAtSkin(instance);
     LOGI << "AppStart app version " << kAppVersion << ",os info " << GetOsName();
 
-    HANDLE mutex = TakeSingleInstanceMutex();
+    // The running instance is found, and this one is found by later starts, through the
+    // windows it shares.
+    win32::ShareWindowsAcrossProcesses();
+    HANDLE mutex = nullptr;
+    if (ClaimSingleInstance(launchLink, mutex) == InstanceClaim::HandedOver) {
+        win32::StopSharingWindows();
+        return 0;
+    }
     InitConfig();
-    int linkMode = LOGIN_MODE_NO_LINK;
+    int linkMode = ApplyLaunchLinkToSession(launchLink);
     dbhelper::GetInstance().initDB();
+    initHttpHelper();
+    ClearSdkCachedAccounts();
 
     if (!CSDKHelper::Init()) {
         ShowEngineFailure();
@@ -119,6 +122,9 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
 
     WindowLoop loop(linkMode, signals);
     try {
+        logupload::StartSendLogFile();
+        std::thread([] { sendDataPoint(); }).detach();
+        // Recorded after the upload thread started, which may or may not take it along.
         dbhelper::GetInstance().updateDataPoint("Main", "Null", "Startup", static_cast<int64_t>(std::time(nullptr)),
                                                 "", 0);
         loop.Run();

@@ -1,10 +1,12 @@
 #include "ui/login/LoginForm.h"
 
+#include "core/AutoJoinLink.h"
+#include "core/CloseCodes.h"
 #include "core/CopyDataLink.h"
 #include "core/GlobalData.h"
-#include "core/Log.h"
-#include "core/Redact.h"
+#include "core/WindowMessages.h"
 #include "meeting/AuthServiceMgr.h"
+#include "win32/Message.h"
 
 CLoginForm::CLoginForm(int reason, int loginMode)
     : close_reason(reason), login_mode(loginMode), auth_mgr(gdata::GlobalData::getInstance().getAuthServiceMgr()) {
@@ -40,7 +42,11 @@ LRESULT CLoginForm::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOO
 }
 
 void CLoginForm::OnLaunchLinkReceived(const std::wstring& link) {
-    LOGI << "launch link handed over: " << hlog::RedactSecrets(link);
+    int mode = ApplyLaunchLinkToSession(link);
+    if (mode == LOGIN_MODE_NO_LINK)
+        return;
+    login_mode = mode;
+    PostMessageW(GetHWND(), WM_LOGIN_AUTO_LOGIN, 0, 0);
 }
 
 void CLoginForm::onAuthenticationReturn(int) {}

@@ -1,5 +1,6 @@
 #include "ui/main/FrameWnd.h"
 
+#include "core/AutoJoinLink.h"
 #include "core/CopyDataLink.h"
 #include "core/GlobalData.h"
 #include "core/Log.h"
@@ -34,5 +35,7 @@ LRESULT CFrameWnd::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOOL
 }
 
 void CFrameWnd::OnLaunchLinkReceived(const std::wstring& link) {
-    LOGI << "launch link handed over: " << hlog::RedactSecrets(link);
+    LOGI << "link join meeting param " << hlog::RedactSecrets(link);
+    // The join that follows (WM_UI_JOIN_BY_LINK) comes with the main window's meeting work.
+    ApplyLaunchLinkToSession(link);
 }

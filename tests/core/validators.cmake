@@ -1,0 +1,1 @@
+halvo_test(core_validators_test LABEL core SOURCES InputValidatorsTest.cpp DEPS core)

@@ -1,0 +1,50 @@
+// The program itself as the second start: with an instance running (the helper of the core
+// process tests, holding the mutex and a hidden window of the client's class), OrsenTest
+// hands its launch link over, logs that, and exits 0 before it opens a window or a database.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/win32/ScratchHome.h"
+#include "support/ChildProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SecondStartTest, TheProgramHandsItsLinkToTheRunningInstanceAndExits) {
+    testsupport::ScratchHome home;
+    testsupport::ChildProcess running(INSTANCE_HELPER, {"instance", ""});
+    ASSERT_TRUE(running.WaitForLine("holder"));
+
+    const std::string link = "--url=orsen://halvo.example/join?num=98765432109&pwd=s3cret&vak=K3y";
+    testsupport::ChildProcess second(ORSEN_PROGRAM, {link});
+    auto status = second.Wait(std::chrono::seconds(20));
+    ASSERT_TRUE(status && WIFEXITED(*status)) << (status ? *status : -1);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(running.WaitForLine("link "), "link " + link);
+
+    std::string log;
+    for (const auto& file : fs::directory_iterator(home.Data() / "OrsenTest" / "logs")) {
+        std::ifstream in(file.path());
+        log += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(log.find("Orsen process currently exists, call the original process! auto logout!"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(
+        log.find("send message param = --url=orsen://halvo.example/join?num=98765432109&pwd=***&vak=***"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+    bool databaseMade = false;  // the start went no further than the hand-over
+    for (const auto& entry : fs::recursive_directory_iterator(home.Root()))
+        databaseMade = databaseMade || entry.path().filename() == "hlvdata.db";
+    EXPECT_FALSE(databaseMade);
+}
+
+}  // namespace
