@@ -81,7 +81,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         }
         log.shown.push_back(box);
     }
-    spdlog::info("MessageBox [{}] {} -> {}", win32::internal::ToUtf8(box.caption), win32::internal::ToUtf8(box.text), box.answer);
+    spdlog::info("MessageBox [{}] {} -> {}", win32::internal::ToUtf8(box.caption),
+                 win32::internal::ToUtf8(box.text), box.answer);
     return box.answer;
 }
 

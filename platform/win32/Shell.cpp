@@ -133,8 +133,8 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR parameter
 UINT WinExec(LPCSTR commandLine, UINT showCommand) {
     std::wstring line = win32::internal::FromAnsi(Arg(commandLine));
     std::vector<std::wstring> split = SplitParameters(line);
-    win32::detail::RecordShellCall({L"WinExec", split.empty() ? L"" : split.front(), line, L"",
-                                    static_cast<INT>(showCommand)});
+    win32::detail::RecordShellCall(
+        {L"WinExec", split.empty() ? L"" : split.front(), line, L"", static_cast<INT>(showCommand)});
     if (split.empty() || !IsExecutableFile(ToUtf8(split.front())))
         return 2;
     std::vector<std::string> arguments;

@@ -16,9 +16,9 @@
 #include "win32/detail/Activation.h"
 #include "win32/detail/Classes.h"
 #include "win32/detail/ScreenModel.h"
-#include "win32/internal/Encoding.h"
 #include "win32/detail/ThreadQueue.h"
 #include "win32/detail/WindowTable.h"
+#include "win32/internal/Encoding.h"
 
 using namespace win32::detail;
 
@@ -256,7 +256,8 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         }
         case WM_GETTEXT: {
             std::wstring title = ReadWindow(handle, std::wstring(), [](Window& w) { return w.title; });
-            return win32::internal::CopyTruncated(title, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
+            return win32::internal::CopyTruncated(title, reinterpret_cast<LPWSTR>(lParam),
+                                                  static_cast<int>(wParam));
         }
         case WM_GETTEXTLENGTH:
             return ReadWindow(handle, LRESULT(0),

@@ -6,8 +6,8 @@
 
 #include "win32/Error.h"
 #include "win32/detail/Classes.h"
-#include "win32/internal/Encoding.h"
 #include "win32/detail/WindowTable.h"
+#include "win32/internal/Encoding.h"
 
 namespace win32::detail {
 

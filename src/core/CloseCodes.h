@@ -11,8 +11,8 @@ constexpr int CLOSE_CODE_IM_USER_NOT_FOUND = 220;
 constexpr int CLOSE_CODE_LOGIN_ERROR_4002 = 221;
 constexpr int CLOSE_CODE_PASSWORD_CHANGED = 223;
 constexpr int CLOSE_CODE_ACCOUNT_DELETED = 224;
-constexpr int CLOSE_CODE_INSTALL_UPDATE = 225;  // quit, then start the downloaded installer
-constexpr int CLOSE_CODE_RESTART = 227;         // quit, then start the program again
+constexpr int CLOSE_CODE_INSTALL_UPDATE = 225;      // quit, then start the downloaded installer
+constexpr int CLOSE_CODE_RESTART = 227;             // quit, then start the program again
 constexpr int CLOSE_CODE_SIGNED_IN_VERIFIED = 307;  // signed in on the verification-code page
 constexpr int CLOSE_CODE_VERIFY_SIGNED_IN = CLOSE_CODE_SIGNED_IN_VERIFIED;
 

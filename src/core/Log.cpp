@@ -115,8 +115,9 @@ void AppendUtf8(std::string& out, std::wstring_view text) {
     // One lenient conversion into room for the longest result: four bytes a character.
     const size_t start = out.size();
     out.resize(start + text.size() * 4);
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data() + start,
-                                           static_cast<int>(text.size() * 4), nullptr, nullptr);
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data() + start,
+                            static_cast<int>(text.size() * 4), nullptr, nullptr);
     out.resize(start + (length > 0 ? static_cast<size_t>(length) : 0));
 }
 

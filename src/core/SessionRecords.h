@@ -10,8 +10,8 @@
 struct JoinMeetingInfo {
     bool MuteAudioJoin;
     bool MuteVideoJoin;
-    bool IsOwner;    // the signed-in user owns it: it is started, not joined
-    bool Pending;    // a start or join of it is under way; refuses a second one
+    bool IsOwner;  // the signed-in user owns it: it is started, not joined
+    bool Pending;  // a start or join of it is under way; refuses a second one
     bool WithLive;
     bool CreateLiveFailed;
     bool Is1080P;

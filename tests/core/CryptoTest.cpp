@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/Crypto.h"
-#include "support/ScratchHome.h"
 #include "core/HiddenValues.h"
+#include "support/ScratchHome.h"
 
 namespace {
 

@@ -16,11 +16,13 @@
 
 namespace {
 
-constexpr DWORD kLoginWindowStyle = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kLoginWindowStyle =
+    WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kMainWindowStyle = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
 
 bool EndsLoop(int closeCode) {
-    return closeCode == CLOSE_CODE_QUIT || closeCode == CLOSE_CODE_INSTALL_UPDATE || closeCode == CLOSE_CODE_RESTART;
+    return closeCode == CLOSE_CODE_QUIT || closeCode == CLOSE_CODE_INSTALL_UPDATE ||
+           closeCode == CLOSE_CODE_RESTART;
 }
 
 bool SignedIn(int closeCode) {
@@ -31,8 +33,8 @@ bool SignedIn(int closeCode) {
 // (without a window the loop would only open the same broken window again).
 int RunModal(DuiLib::WindowImplBase& window, DWORD style, ShutdownSignals& signals) {
     std::wstring title = GetLangString("HalvoDesk", L"Halvo");
-    if (!window.Create(nullptr, title.c_str(), style, WS_EX_WINDOWEDGE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                       CW_USEDEFAULT)) {
+    if (!window.Create(nullptr, title.c_str(), style, WS_EX_WINDOWEDGE, CW_USEDEFAULT, CW_USEDEFAULT,
+                       CW_USEDEFAULT, CW_USEDEFAULT)) {
         LOGE << "window " << window.GetWindowClassName() << " could not be created; quitting";
         return CLOSE_CODE_QUIT;
     }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "meetingsdk/Sdk.h"
-#include "support/ScratchHome.h"
 #include "meetingsdk/testing/FakeEngine.h"
+#include "support/ScratchHome.h"
 #include "win32/Window.h"
 #include "win32/WindowClass.h"
 #include "win32/WindowPlacement.h"
@@ -81,9 +81,7 @@ protected:
         ASSERT_EQ(HLVSDK::CreateMeetingService(&meeting_), HLVSDK::SDKERR_OK);
         auth_->SetEvent(&authEvents_);
     }
-    void TearDown() override {
-        fake::Reset();
-    }
+    void TearDown() override { fake::Reset(); }
 
     void LogIn() {
         HLVSDK::AuthParam credentials{L"app-key", L"app-secret"};

@@ -12,9 +12,7 @@ namespace {
 class IniTest : public ::testing::Test {
 protected:
     std::wstring Path(const char* name) const { return (home_.Root() / name).wstring(); }
-    std::string Contents(const char* name) const {
-        return testsupport::ReadFileBytes(home_.Root() / name);
-    }
+    std::string Contents(const char* name) const { return testsupport::ReadFileBytes(home_.Root() / name); }
     void Write(const char* name, const std::string& text) const {
         std::ofstream(home_.Root() / name, std::ios::binary) << text;
     }
