@@ -41,16 +41,22 @@ spdlog::level::level_enum ToSpdlog(Severity severity) {
 
 // "void Class::Method(int)" -> "Class::Method": the record names the caller the way
 // a reader searches for it, without return type or parameters.
-std::string_view ShortFunctionName(std::string_view pretty) {
-    auto paren = pretty.find('(');
-    if (paren != std::string_view::npos)
-        pretty = pretty.substr(0, paren);
-    auto space = pretty.rfind(' ');
-    if (space != std::string_view::npos)
-        pretty = pretty.substr(space + 1);
-    while (!pretty.empty() && (pretty.front() == '*' || pretty.front() == '&'))
-        pretty.remove_prefix(1);
-    return pretty;
+// Clang names an unnamed namespace "(anonymous namespace)", GCC "{anonymous}": the GCC form
+// is taken, so that the first parenthesis is the parameter list's with either compiler.
+std::string ShortFunctionName(std::string_view pretty) {
+    static constexpr std::string_view kClangAnonymous = "(anonymous namespace)";
+    std::string name(pretty);
+    for (size_t at = name.find(kClangAnonymous); at != std::string::npos; at = name.find(kClangAnonymous, at))
+        name.replace(at, kClangAnonymous.size(), "{anonymous}");
+    auto paren = name.find('(');
+    if (paren != std::string::npos)
+        name.erase(paren);
+    auto space = name.rfind(' ');
+    if (space != std::string::npos)
+        name.erase(0, space + 1);
+    size_t start = name.find_first_not_of("*&");
+    name.erase(0, start == std::string::npos ? name.size() : start);
+    return name;
 }
 
 // The severity as a fixed-width word ("INFO ", "WARN ", ...), the way the log was read
@@ -126,8 +132,7 @@ Record::Record(Severity severity, const char* function, const char* file, int li
 
 Record::~Record() {
     try {
-        std::string_view name = ShortFunctionName(function_);
-        std::string function(name);
+        std::string function = ShortFunctionName(function_);
         spdlog::default_logger_raw()->log(spdlog::source_loc{file_, line_, function.c_str()},
                                           ToSpdlog(severity_), stream_.str());
     } catch (...) {

@@ -28,7 +28,7 @@ protected:
         if (!enter || missing == "meeting")
             return 0;
         EXPECT_TRUE(meeting_->Start(987654321, false, false, false, false, -1));
-        EXPECT_TRUE(PumpUntil([this] { return fake::SelfUserId() != 0; }));
+        EXPECT_TRUE(PumpUntil([] { return fake::SelfUserId() != 0; }));
         fake::Person bob;
         bob.name = L"Bob";
         return fake::AddParticipant(bob);
