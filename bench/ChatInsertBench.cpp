@@ -19,8 +19,8 @@
 #include <string>
 
 #include "core/HiddenValues.h"
-#include "db/TempHome.h"
 #include "db/dbhelper.h"
+#include "support/ScratchHome.h"
 
 namespace {
 
@@ -29,12 +29,12 @@ const std::string kFrom = "张三";
 const std::string kTo = "李四";
 const std::string kContent = "大家好，今天的会议现在开始 / the meeting starts now";
 
-dbtest::TempHome* g_home = nullptr;
+testsupport::ScratchHome* g_home = nullptr;
 
 void DbhelperInserts(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        std::filesystem::remove_all(g_home->path() / "data");
+        std::filesystem::remove_all(g_home->Root() / "data");
         auto store = std::make_unique<dbhelper>();
         store->initDB();
         state.ResumeTiming();
@@ -54,7 +54,7 @@ void DbhelperInserts(benchmark::State& state) {
 void RawPreparedInserts(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        const std::filesystem::path folder = g_home->path() / "raw";
+        const std::filesystem::path folder = g_home->Root() / "raw";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         sqlite3* db = nullptr;
@@ -126,10 +126,10 @@ int main(int argc, char** argv) {
     // of every line varies by more than the whole difference. $TMPDIR still chooses.
     if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm"))
         setenv("TMPDIR", "/dev/shm", 1);
-    dbtest::TempHome home;
-    std::printf("files in %s\n", home.path().c_str());
+    testsupport::ScratchHome home;
+    std::printf("files in %s\n", home.Root().c_str());
     g_home = &home;
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((home.path() / "bench.log").string(),
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>((home.Root() / "bench.log").string(),
                                                                        1000000, 5);
     spdlog::set_default_logger(std::make_shared<spdlog::logger>("bench", sink));
 

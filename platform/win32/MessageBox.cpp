@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "win32/detail/MessageBoxLog.h"
-#include "win32/detail/Text.h"
+#include "win32/internal/Encoding.h"
 
 namespace win32::detail {
 
@@ -81,12 +81,12 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
         }
         log.shown.push_back(box);
     }
-    spdlog::info("MessageBox [{}] {} -> {}", WideToUtf8(box.caption), WideToUtf8(box.text), box.answer);
+    spdlog::info("MessageBox [{}] {} -> {}", win32::internal::ToUtf8(box.caption), win32::internal::ToUtf8(box.text), box.answer);
     return box.answer;
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    std::wstring wideText = text ? AnsiToWide(text) : std::wstring();
-    std::wstring wideCaption = caption ? AnsiToWide(caption) : std::wstring();
+    std::wstring wideText = win32::internal::FromAnsi(win32::internal::Arg(text));
+    std::wstring wideCaption = win32::internal::FromAnsi(win32::internal::Arg(caption));
     return MessageBoxW(owner, wideText.c_str(), caption ? wideCaption.c_str() : nullptr, type);
 }

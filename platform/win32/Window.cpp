@@ -16,7 +16,7 @@
 #include "win32/detail/Activation.h"
 #include "win32/detail/Classes.h"
 #include "win32/detail/ScreenModel.h"
-#include "win32/detail/Text.h"
+#include "win32/internal/Encoding.h"
 #include "win32/detail/ThreadQueue.h"
 #include "win32/detail/WindowTable.h"
 
@@ -256,7 +256,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         }
         case WM_GETTEXT: {
             std::wstring title = ReadWindow(handle, std::wstring(), [](Window& w) { return w.title; });
-            return CopyTruncated(title, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
+            return win32::internal::CopyTruncated(title, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));
         }
         case WM_GETTEXTLENGTH:
             return ReadWindow(handle, LRESULT(0),
@@ -430,18 +430,18 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text) {
 }
 
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
-    std::wstring wide = text ? AnsiToWide(text) : std::wstring();
+    std::wstring wide = win32::internal::FromAnsi(win32::internal::Arg(text));
     return SetWindowTextW(window, wide.c_str());
 }
 
 int GetWindowTextW(HWND window, LPWSTR buffer, int count) {
     std::wstring title = ReadWindow(window, std::wstring(), [](Window& w) { return w.title; });
-    return CopyTruncated(title, buffer, count);
+    return win32::internal::CopyTruncated(title, buffer, count);
 }
 
 int GetWindowTextA(HWND window, LPSTR buffer, int count) {
     std::wstring title = ReadWindow(window, std::wstring(), [](Window& w) { return w.title; });
-    return CopyTruncated(WideToAnsi(title), buffer, count);
+    return win32::internal::CopyTruncated(win32::internal::ToAnsi(title), buffer, count);
 }
 
 int GetWindowTextLengthW(HWND window) {

@@ -6,7 +6,7 @@
 
 #include "win32/Error.h"
 #include "win32/detail/Classes.h"
-#include "win32/detail/Text.h"
+#include "win32/internal/Encoding.h"
 #include "win32/detail/WindowTable.h"
 
 namespace win32::detail {
@@ -176,7 +176,7 @@ int GetClassNameW(HWND window, LPWSTR buffer, int count) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    return CopyTruncated(name, buffer, count);
+    return win32::internal::CopyTruncated(name, buffer, count);
 }
 
 int GetClassNameA(HWND window, LPSTR buffer, int count) {
@@ -185,5 +185,5 @@ int GetClassNameA(HWND window, LPSTR buffer, int count) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    return CopyTruncated(WideToAnsi(name), buffer, count);
+    return win32::internal::CopyTruncated(win32::internal::ToAnsi(name), buffer, count);
 }

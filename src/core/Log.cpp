@@ -11,6 +11,7 @@
 
 #include "core/LogFiles.h"
 #include "core/Text.h"
+#include "win32/CodePage.h"
 
 namespace hlog {
 
@@ -109,26 +110,14 @@ void SetThreshold(Severity severity) {
 }
 
 void AppendUtf8(std::string& out, std::wstring_view text) {
-    for (wchar_t wc : text) {
-        auto cp = static_cast<uint32_t>(wc);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
+    if (text.empty())
+        return;
+    // One lenient conversion into room for the longest result: four bytes a character.
+    const size_t start = out.size();
+    out.resize(start + text.size() * 4);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data() + start,
+                                           static_cast<int>(text.size() * 4), nullptr, nullptr);
+    out.resize(start + (length > 0 ? static_cast<size_t>(length) : 0));
 }
 
 Record::Record(Severity severity, const char* function, const char* file, int line)

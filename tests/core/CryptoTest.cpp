@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "core/Crypto.h"
+#include "support/ScratchHome.h"
 #include "core/HiddenValues.h"
 
 namespace {
@@ -161,9 +161,8 @@ TEST_F(CryptoLogTest, UserInfoDecryptsWithTheFlaggedPieces) {
 }
 
 TEST(CryptoTest, DataProtectionBindsToTheEntropy) {
-    fs::path home = fs::temp_directory_path() / ("halvo-dpapi-" + std::to_string(getpid()));
-    fs::remove_all(home);
-    setenv("HALVO_HOME", home.c_str(), 1);
+    testsupport::ScratchHome scratch;
+    const fs::path& home = scratch.Root();
 
     std::string result = "stale";
     EXPECT_FALSE(DpapiProtect(true, L"1", "", result));
@@ -194,9 +193,6 @@ TEST(CryptoTest, DataProtectionBindsToTheEntropy) {
     EXPECT_FALSE(DpapiProtect(false, entropy, damaged, opened));
     EXPECT_FALSE(DpapiProtect(false, entropy, sealed.substr(0, 10), opened));
     EXPECT_FALSE(DpapiProtect(false, entropy, secret, opened));  // never protected
-
-    unsetenv("HALVO_HOME");
-    fs::remove_all(home);
 }
 
 std::string Bytes(size_t count) {

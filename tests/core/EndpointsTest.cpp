@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,15 +8,13 @@
 #include "core/Endpoints.h"
 #include "core/LoginUserInfo.h"
 #include "core/Settings.h"
+#include "support/ScratchHome.h"
 
 namespace {
 
 class EndpointsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("halvo-endpoints-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root_);
-        setenv("HALVO_HOME", root_.c_str(), 1);
         std::ofstream(root_ / "settings.ini") << "[Endpoints]\n"
                                                  "ApiHost = api.test:8443\n"
                                                  "WebHost = web.test\n"
@@ -28,11 +25,10 @@ protected:
     }
     void TearDown() override {
         unsetenv("HALVO_SETTINGS");
-        unsetenv("HALVO_HOME");
         settings::Reload();
-        std::filesystem::remove_all(root_);
     }
-    std::filesystem::path root_;
+    testsupport::ScratchHome home_;
+    const std::filesystem::path& root_ = home_.Root();
 };
 
 TEST_F(EndpointsTest, DefaultsComeFromTheHostSettings) {

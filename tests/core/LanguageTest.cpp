@@ -13,7 +13,7 @@
 #include "core/Language.h"
 #include "core/LanguageTable.h"
 #include "core/Text.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 #include "win32/testing/SystemFacts.h"
 
 namespace {

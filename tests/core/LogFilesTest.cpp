@@ -21,7 +21,7 @@
 #include "core/Text.h"
 #include "core/VcodeImage.h"
 #include "core/ZipFiles.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 
 namespace {
 
@@ -31,11 +31,6 @@ constexpr int64_t kDay = 24 * 3600;
 
 std::wstring Wide(const fs::path& path) {
     return Utf8ToWide(path.string());
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class LogFilesTest : public ::testing::Test {
@@ -154,7 +149,7 @@ TEST_F(LogFilesTest, CaptchaImageGoesToTheTemporaryFolderUnderItsScaledName) {
 
     std::wstring shown = SaveVcodeImage(144, base64);
     EXPECT_EQ(shown, Wide(temp / "vcodeimg1.jpeg"));
-    EXPECT_EQ(ReadAll(temp / "vcodeimg1@150.jpeg"), image);
+    EXPECT_EQ(testsupport::ReadFileBytes(temp / "vcodeimg1@150.jpeg"), image);
     EXPECT_FALSE(fs::exists(temp / "vcodeimg1.jpeg"));
 
     EXPECT_EQ(SaveVcodeImage(144, base64), Wide(temp / "vcodeimg2.jpeg"));  // the first name is taken
@@ -166,8 +161,8 @@ TEST_F(LogFilesTest, CaptchaImageGoesToTheTemporaryFolderUnderItsScaledName) {
     Make("victim", 0, "untouched");
     fs::create_symlink(home_.Root() / "victim", temp / "vcodeimg2.jpeg");
     EXPECT_EQ(SaveVcodeImage(96, base64), Wide(temp / "vcodeimg3.jpeg"));
-    EXPECT_EQ(ReadAll(home_.Root() / "victim"), "untouched");
-    EXPECT_EQ(ReadAll(temp / "vcodeimg3.jpeg"), image);
+    EXPECT_EQ(testsupport::ReadFileBytes(home_.Root() / "victim"), "untouched");
+    EXPECT_EQ(testsupport::ReadFileBytes(temp / "vcodeimg3.jpeg"), image);
 
     size_t before = std::distance(fs::directory_iterator(temp), fs::directory_iterator());
     EXPECT_EQ(SaveVcodeImage(144, L"!!not base64!!"), L"");

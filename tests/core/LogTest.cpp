@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "core/LogFiles.h"
 #include "core/Redact.h"
 #include "core/Text.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 
 namespace {
 
@@ -30,11 +29,6 @@ public:
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
 
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 fs::path LogFolder() {
     return g_home->Data() / "OrsenTest" / "logs";
 }
@@ -49,7 +43,7 @@ TEST(LogTest, StartLoggingWritesThisRunsFileWithTheRecordFields) {
     LOGD << "debug " << 7;
     LOGI << L"宽文本 " << true;
     LOGE << "error";
-    std::string text = ReadAll(path);
+    std::string text = testsupport::ReadFileBytes(path);
     EXPECT_EQ(text.find("verbose is dropped"), std::string::npos);
     std::smatch record;
     ASSERT_TRUE(std::regex_search(
@@ -81,7 +75,7 @@ TEST(LogTest, RollingKeepsAtMostFiveFilesOfTheSizeLimit) {
     EXPECT_EQ(names, (std::vector<std::string>{"20240105090507.1.log", "20240105090507.2.log",
                                                "20240105090507.3.log", "20240105090507.4.log",
                                                "20240105090507.log"}));
-    EXPECT_NE(ReadAll(folder / "20240105090507.log").find("699 x"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFileBytes(folder / "20240105090507.log").find("699 x"), std::string::npos);
     std::ofstream(folder / "plain-file") << "";
     EXPECT_FALSE(
         hlog::StartFileLog((folder / "plain-file" / "x.log").wstring(), hlog::Severity::Debug, 1000, 2));
@@ -103,7 +97,7 @@ TEST(LogTest, RedactedRecordsCarryNoSecret) {
     LOGI << "launch link " << hlog::RedactSecrets(link);
     LOGI << "load " << hlog::RedactUrl(std::string("https://app.halvo.example/portal?token=") + token);
 
-    std::string text = ReadAll(file);
+    std::string text = testsupport::ReadFileBytes(file);
     for (const char* secret : {password, token, meetingPassword, loginKey})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
     EXPECT_NE(text.find("num=123456789&pwd=***&vak=***&name=Li"), std::string::npos);

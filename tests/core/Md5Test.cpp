@@ -2,7 +2,6 @@
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/md5.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "core/Md5.h"
+#include "support/ScratchHome.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ TEST(Md5Test, FilesAndEveryPaddingBoundaryAgreeWithAnotherImplementation) {
             new CryptoPP::HashFilter(md5, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), false)));
         return hex;
     };
-    auto path = std::filesystem::temp_directory_path() / ("halvo-md5-" + std::to_string(getpid()));
+    testsupport::ScratchHome home;
+    const std::filesystem::path path = home.Root() / "input.bin";
     for (size_t size : {55, 56, 57, 63, 64, 65, 119, 120, 1023, 1024, 1025, 5000}) {
         std::string bytes(size, '\0');
         for (size_t i = 0; i < size; ++i)

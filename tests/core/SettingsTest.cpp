@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "core/Settings.h"
+#include "support/ScratchHome.h"
 
 namespace {
 
@@ -21,11 +21,6 @@ using namespace settings;
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("halvo-settings-" + std::to_string(getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        setenv("HALVO_HOME", root_.c_str(), 1);
         file_ = root_ / "settings.ini";
         setenv("HALVO_SETTINGS", file_.c_str(), 1);
         auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log_);
@@ -36,16 +31,15 @@ protected:
     void TearDown() override {
         spdlog::set_default_logger(previous_);
         unsetenv("HALVO_SETTINGS");
-        unsetenv("HALVO_HOME");
         Reload();
-        fs::remove_all(root_);
     }
     void WriteFile(const std::string& text) {
         std::ofstream(file_, std::ios::binary | std::ios::trunc) << text;
         Reload();
     }
 
-    fs::path root_;
+    testsupport::ScratchHome home_;
+    const fs::path& root_ = home_.Root();
     fs::path file_;
     std::ostringstream log_;
     std::shared_ptr<spdlog::logger> previous_;

@@ -25,7 +25,7 @@
 #include "duilib/WindowWnd.h"
 #include "duilib/testing/UiDriver.h"
 #include "meetingsdk/testing/FakeEngine.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 #include "support/TestCertificates.h"
 #include "support/TestService.h"
 #include "ui/login/LoginForm.h"
@@ -121,8 +121,7 @@ protected:
     std::string LogText() const {
         std::string text;
         for (const auto& file : std::filesystem::directory_iterator(home_.Data() / "OrsenTest" / "logs")) {
-            std::ifstream in(file.path());
-            text += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            text += testsupport::ReadFileBytes(file.path());
         }
         return text;
     }

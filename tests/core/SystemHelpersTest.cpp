@@ -11,7 +11,7 @@
 #include "core/Text.h"
 #include "core/TimeHelpers.h"
 #include "core/WindowScaling.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 #include "win32/testing/Registry.h"
 #include "win32/testing/SystemFacts.h"
 

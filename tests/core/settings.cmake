@@ -1,1 +1,1 @@
-halvo_test(core_settings_test LABEL core SOURCES SettingsTest.cpp DEPS core spdlog::spdlog)
+halvo_test(core_settings_test LABEL core SOURCES SettingsTest.cpp DEPS test_support core spdlog::spdlog)

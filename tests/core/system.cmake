@@ -1,1 +1,1 @@
-halvo_test(core_system_test LABEL core SOURCES SystemHelpersTest.cpp DEPS core win32_testing)
+halvo_test(core_system_test LABEL core SOURCES SystemHelpersTest.cpp DEPS test_support core win32_testing)

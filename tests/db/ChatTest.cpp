@@ -30,7 +30,7 @@ TEST_F(ChatTest, LinesComeBackInTimeOrderWithLinesOfOneSecondInArrivalOrder) {
 
     // The chat file holds none of the texts in the clear.
     ASSERT_TRUE(store->CloseDB());
-    const std::string bytes = dbtest::ReadBytes(store->chatDatabasePath());
+    const std::string bytes = testsupport::ReadFileBytes(store->chatDatabasePath());
     EXPECT_EQ(std::string::npos, bytes.find("second in the same second"));
     EXPECT_EQ(std::string::npos, bytes.find("第一句"));
     ASSERT_TRUE(store->initDB());

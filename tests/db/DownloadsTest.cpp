@@ -123,7 +123,7 @@ TEST_F(DownloadsTest, ListsAndCleanUpsStayWithinTheUser) {
 }
 
 TEST_F(DownloadsTest, StartUpRepairMarksInterruptedAndVanishedDownloads) {
-    const std::filesystem::path present = home.path() / "录像 present.mp4";
+    const std::filesystem::path present = home.Root() / "录像 present.mp4";
     std::ofstream(present) << "bytes";
     struct Row {
         const char* id;
@@ -134,7 +134,7 @@ TEST_F(DownloadsTest, StartUpRepairMarksInterruptedAndVanishedDownloads) {
         {"queued", 0, "", 4},
         {"running", 1, "", 4},
         {"done-present", 2, present.string(), 2},
-        {"done-vanished", 2, (home.path() / "录像 gone.mp4").string(), 3},
+        {"done-vanished", 2, (home.Root() / "录像 gone.mp4").string(), 3},
         {"gone", 3, "", 3},
         {"failed", 4, "", 4},
     };

@@ -6,7 +6,7 @@
 
 #include "db/SQLiteDB.h"
 #include "db/SQLiteStatement.h"
-#include "db/TempHome.h"
+#include "support/ScratchHome.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const std::string kKey = "0123456789abcdef0123456789abcdef";
 
 class SQLiteWrapperTest : public ::testing::Test {
 protected:
-    dbtest::TempHome home;
+    testsupport::ScratchHome home;
     std::string file = home.File("wrapper.db");
 
     // Writes one row holding `text` into a new file keyed with `key`.
@@ -52,7 +52,7 @@ TEST_F(SQLiteWrapperTest, KeyedFileHoldsNoPlainTextAndOpensOnlyWithItsKey) {
     const std::string secret = "remembered row 13800138000";
     WriteRow(kKey, secret);
 
-    const std::string bytes = dbtest::ReadBytes(file);
+    const std::string bytes = testsupport::ReadFileBytes(file);
     EXPECT_EQ(std::string::npos, bytes.find(secret));
     EXPECT_EQ(std::string::npos, bytes.find("CREATE TABLE"));
     EXPECT_EQ(std::string::npos, bytes.find("SQLite format 3"));
@@ -67,7 +67,7 @@ TEST_F(SQLiteWrapperTest, KeyedFileHoldsNoPlainTextAndOpensOnlyWithItsKey) {
 
 TEST_F(SQLiteWrapperTest, EmptyKeyWritesAPlainFile) {
     WriteRow("", "plain row");
-    EXPECT_NE(std::string::npos, dbtest::ReadBytes(file).find("plain row"));
+    EXPECT_NE(std::string::npos, testsupport::ReadFileBytes(file).find("plain row"));
     EXPECT_EQ("plain row", ReadRow(""));
 }
 

@@ -46,7 +46,7 @@ TEST_F(SchemaTest, FirstStartCreatesBothKeyedFilesWithTheFullSchema) {
 
     // Neither file can be read without the key or with another one, and neither shows its schema.
     for (const std::string& file : {store->mainDatabasePath(), store->chatDatabasePath()}) {
-        EXPECT_EQ(std::string::npos, dbtest::ReadBytes(file).find("CREATE TABLE")) << file;
+        EXPECT_EQ(std::string::npos, testsupport::ReadFileBytes(file).find("CREATE TABLE")) << file;
         for (const std::string& key : {std::string(), std::string(32, 'k')})
             EXPECT_TRUE(QueryTexts(*RawOpen(file, key), "SELECT name FROM sqlite_master").empty()) << file;
     }
@@ -85,8 +85,8 @@ TEST_F(SchemaTest, AReopenedStoreReadsEverythingBackAndTheFilesShowNoneOfIt) {
     ASSERT_TRUE(store->updateChatMsg(1714550400, "chat-sender", "", "chat-content-text"));
     ASSERT_TRUE(store->CloseDB());
 
-    const std::string mainBytes = dbtest::ReadBytes(store->mainDatabasePath());
-    const std::string chatBytes = dbtest::ReadBytes(store->chatDatabasePath());
+    const std::string mainBytes = testsupport::ReadFileBytes(store->mainDatabasePath());
+    const std::string chatBytes = testsupport::ReadFileBytes(store->chatDatabasePath());
     for (const char* plain :
          {"13800138000", "pass-word", "proxy-host", "proxy-user", "proxy-pass", "cached-user-name",
           "subtitle-colour", "download-file-id", "recording-file-name", "download-user", "data-point-page",

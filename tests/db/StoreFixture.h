@@ -11,8 +11,8 @@
 #include "core/HiddenValues.h"
 #include "db/SQLiteDB.h"
 #include "db/SQLiteStatement.h"
-#include "db/TempHome.h"
 #include "db/dbhelper.h"
+#include "support/ScratchHome.h"
 
 namespace dbtest {
 
@@ -46,7 +46,7 @@ protected:
         return RawOpen(store->chatDatabasePath(), hidden::DatabaseKey());
     }
 
-    TempHome home;
+    testsupport::ScratchHome home;
     std::unique_ptr<dbhelper> store = std::make_unique<dbhelper>();
 };
 

@@ -1,3 +1,3 @@
 halvo_test(db_store_test LABEL db
     SOURCES SchemaTest.cpp DownloadsTest.cpp ChatTest.cpp UsageTest.cpp ProtectedRowsTest.cpp ConcurrencyTest.cpp
-    DEPS db spdlog::spdlog)
+    DEPS test_support db spdlog::spdlog)

@@ -4,7 +4,6 @@
 // them and on which thread.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "meeting/MeetingServiceMgr.h"
 #include "meeting/SDKHelper.h"
 #include "meetingsdk/testing/FakeEngine.h"
+#include "support/ScratchHome.h"
 #include "win32/testing/Pump.h"
 
 namespace meetingtest {
@@ -133,13 +133,7 @@ struct MeetingSink : IMeetingserviceMgrEvent {
 class MeetingFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = std::filesystem::temp_directory_path() /
-                ("halvo-meeting-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(home_);
-        std::filesystem::create_directories(home_);
-        setenv("HALVO_HOME", home_.c_str(), 1);
-        setenv("HALVO_SETTINGS", (home_ / "settings.ini").c_str(), 1);
+        setenv("HALVO_SETTINGS", (home_.Root() / "settings.ini").c_str(), 1);
         settings::Reload();
         fake::Reset();
         ASSERT_TRUE(CSDKHelper::Init());
@@ -154,8 +148,6 @@ protected:
         auth_.reset();
         fake::Reset();
         unsetenv("HALVO_SETTINGS");
-        unsetenv("HALVO_HOME");
-        std::filesystem::remove_all(home_);
     }
 
     // Authenticates the application and logs the meeting account in.
@@ -183,7 +175,7 @@ protected:
     // The engine reports the meeting joined (IsInMeeting is already true while connecting).
     bool InMeetingNow() { return meeting_->GetMeetingStatus() == HLVSDK::MEETING_STATUS_IN_MEETING; }
 
-    std::filesystem::path home_;
+    testsupport::ScratchHome home_;
     AuthSink authSink_;
     MeetingSink sink_;
     std::unique_ptr<CAuthServiceMgr> auth_;

@@ -1,6 +1,6 @@
 halvo_test(ui_dialog_frame_test LABEL ui
     SOURCES DialogFrameTest.cpp
-    DEPS ui_dialogs duilib_testing win32_testing)
+    DEPS test_support ui_dialogs duilib_testing win32_testing)
 # The tests open the build's skin archive with the password it was zipped with.
 if(HALVO_BUILD_TESTS)
     if(HALVO_SKIN_PASSWORD_FILE)

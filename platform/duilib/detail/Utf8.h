@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 to and from the library's wide text, for skin files and file names. Malformed
-// input never fails: a bad sequence becomes U+FFFD. Internal to the library; any thread.
+// input never fails: a bad sequence becomes U+FFFD (the system code-page calls do the work).
+// Internal to the library; any thread.
 
 #include <string>
 

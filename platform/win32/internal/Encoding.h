@@ -5,6 +5,7 @@
 // default character); never throws; thread-safe. Not part of the stand-in's interface:
 // only its own sources include it.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,18 @@ inline std::wstring_view Arg(const wchar_t* text) {
 }
 inline std::string_view Arg(const char* text) {
     return text ? std::string_view(text) : std::string_view();
+}
+
+// Copies `text` into a caller's buffer of `count` elements, truncated and terminated; returns
+// the number of elements copied (without the terminator).
+template <typename Char>
+int CopyTruncated(const std::basic_string<Char>& text, Char* buffer, int count) {
+    if (!buffer || count <= 0)
+        return 0;
+    const size_t length = std::min(text.size(), static_cast<size_t>(count - 1));
+    text.copy(buffer, length);
+    buffer[length] = Char();
+    return static_cast<int>(length);
 }
 
 }  // namespace win32::internal

@@ -1,7 +1,5 @@
 #include "win32/testing/MessageBoxes.h"
 
-#include "win32/detail/MessageBoxLog.h"
-
 namespace win32::testing {
 
 void ScriptMessageBoxAnswer(int answer) {
@@ -9,10 +7,7 @@ void ScriptMessageBoxAnswer(int answer) {
 }
 
 std::vector<ShownMessageBox> ShownMessageBoxes() {
-    std::vector<ShownMessageBox> out;
-    for (const auto& shown : detail::ShownMessageBoxes())
-        out.push_back(ShownMessageBox{shown.owner, shown.text, shown.caption, shown.type, shown.answer});
-    return out;
+    return detail::ShownMessageBoxes();
 }
 
 void ResetMessageBoxes() {

@@ -2,20 +2,14 @@
 // Message-box scripting for tests: the answers the next boxes give, and the record of every
 // box shown since the last reset. Thread-safe.
 
-#include <string>
 #include <vector>
 
-#include "win32/Types.h"
+#include "win32/detail/MessageBoxLog.h"
 
 namespace win32::testing {
 
-struct ShownMessageBox {
-    HWND owner = nullptr;
-    std::wstring text;
-    std::wstring caption;
-    UINT type = 0;
-    int answer = 0;
-};
+// One box as shown: owner, text, caption, type and the answer it gave.
+using ShownMessageBox = win32::detail::ShownMessageBox;
 
 // The next box answers `answer` (queued in order); unscripted boxes answer their first button.
 void ScriptMessageBoxAnswer(int answer);

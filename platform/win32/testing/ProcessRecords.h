@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "win32/Types.h"
+#include "win32/detail/Records.h"
 
 namespace win32::testing {
 
-struct ShellCall {
-    std::wstring operation;
-    std::wstring file;
-    std::wstring parameters;
-    std::wstring directory;
-    INT showCommand = 0;
-};
+// One ShellExecute or WinExec call: operation, file, parameters, directory, show command.
+using ShellCall = win32::detail::ShellCall;
 
 std::vector<ShellCall> ShellCalls();
 // false: ShellExecuteW and WinExec record and succeed, but start nothing.

@@ -1,10 +1,9 @@
 #pragma once
-// A temporary folder per test with helpers that write layout files and zip them with a
-// password the way the build does (`zip -P`, ZipCrypto).
+// A temporary folder per test (the test's HALVO_HOME) with helpers that write layout files
+// and zip them with a password the way the build does (`zip -P`, ZipCrypto).
 
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,26 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchHome.h"
+
 extern char** environ;
 
 namespace duitest {
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "halvo-duilib-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) != nullptr) {
-            path_ = buffer.data();
-        }
-        setenv("HALVO_HOME", path_.c_str(), 1);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return home_.Root(); }
 
     void Write(const std::string& name, const std::string& content) const {
         std::filesystem::path file = path_ / "skin" / name;
@@ -69,7 +57,8 @@ public:
     }
 
 private:
-    std::filesystem::path path_;
+    testsupport::ScratchHome home_;
+    const std::filesystem::path& path_ = home_.Root();
 };
 
 }  // namespace duitest

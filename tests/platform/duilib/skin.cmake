@@ -1,3 +1,3 @@
 halvo_test(duilib_skin_test LABEL platform.duilib
     SOURCES SkinArchiveTest.cpp DialogBuilderTest.cpp
-    DEPS duilib)
+    DEPS test_support duilib)

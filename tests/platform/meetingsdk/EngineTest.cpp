@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "meetingsdk/Sdk.h"
+#include "support/ScratchHome.h"
 #include "meetingsdk/testing/FakeEngine.h"
 #include "win32/Window.h"
 #include "win32/WindowClass.h"
@@ -73,9 +73,6 @@ struct VideoEvents : HLVSDK::IMeetingVideoCtrlEvent {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = std::filesystem::temp_directory_path() / ("halvo-engine-" + std::to_string(getpid()));
-        std::filesystem::remove_all(home_);
-        setenv("HALVO_HOME", home_.c_str(), 1);
         fake::Reset();
         HLVSDK::InitParam param;
         param.webDomain = L"https://meeting.test";
@@ -86,8 +83,6 @@ protected:
     }
     void TearDown() override {
         fake::Reset();
-        unsetenv("HALVO_HOME");
-        std::filesystem::remove_all(home_);
     }
 
     void LogIn() {
@@ -111,7 +106,7 @@ protected:
         ASSERT_TRUE(PumpUntil([] { return fake::SelfUserId() != 0; }));
     }
 
-    std::filesystem::path home_;
+    testsupport::ScratchHome home_;
     HLVSDK::IAuthService* auth_ = nullptr;
     HLVSDK::IMeetingService* meeting_ = nullptr;
     AuthEvents authEvents_;

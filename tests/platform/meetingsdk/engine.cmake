@@ -1,3 +1,3 @@
 halvo_test(meetingsdk_engine_test LABEL platform.meetingsdk
     SOURCES EngineTest.cpp
-    DEPS meetingsdk meetingsdk_testing win32 win32_testing sqlite3mc)
+    DEPS test_support meetingsdk meetingsdk_testing win32 win32_testing sqlite3mc)

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/ScratchHome.h"
 #include "win32/CodePage.h"
 #include "win32/CryptString.h"
 #include "win32/DataProtection.h"
@@ -72,9 +72,8 @@ TEST(CryptoApiTest, CodePageCallsSizeConvertAndReportStrictFailures) {
 }
 
 TEST(CryptoApiTest, ProtectedDataOpensOnlyWithTheUsersOwnKey) {
-    fs::path home = fs::temp_directory_path() / ("halvo-protect-" + std::to_string(getpid()));
-    fs::remove_all(home);
-    setenv("HALVO_HOME", home.c_str(), 1);
+    testsupport::ScratchHome scratch;
+    const fs::path& home = scratch.Root();
     std::string secret = "secret", salt = "salt";
     DATA_BLOB in{6, reinterpret_cast<BYTE*>(secret.data())};
     DATA_BLOB entropy{4, reinterpret_cast<BYTE*>(salt.data())};
@@ -108,8 +107,6 @@ TEST(CryptoApiTest, ProtectedDataOpensOnlyWithTheUsersOwnKey) {
     EXPECT_FALSE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &opened));
 
     LocalFree(sealed.pbData);
-    unsetenv("HALVO_HOME");
-    fs::remove_all(home);
 }
 
 }  // namespace

@@ -1,28 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/ScratchHome.h"
 #include "win32/Folders.h"
 
 namespace {
 
 class FoldersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("halvo-folders-" + std::to_string(getpid()));
-        std::filesystem::remove_all(root_);
-        setenv("HALVO_HOME", root_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("HALVO_HOME");
-        std::filesystem::remove_all(root_);
-    }
-    std::filesystem::path root_;
+    testsupport::ScratchHome home_;
+    const std::filesystem::path& root_ = home_.Root();
 };
 
 TEST_F(FoldersTest, OneVariablePointsEveryFolderIntoTheTestTree) {

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 #include "win32/Error.h"
 #include "win32/Ini.h"
 
@@ -14,8 +13,7 @@ class IniTest : public ::testing::Test {
 protected:
     std::wstring Path(const char* name) const { return (home_.Root() / name).wstring(); }
     std::string Contents(const char* name) const {
-        std::ifstream in(home_.Root() / name, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return testsupport::ReadFileBytes(home_.Root() / name);
     }
     void Write(const char* name, const std::string& text) const {
         std::ofstream(home_.Root() / name, std::ios::binary) << text;

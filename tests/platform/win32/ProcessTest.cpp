@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ScratchHome.h"
 #include "win32/Com.h"
 #include "win32/CommandLine.h"
 #include "win32/LocalMemory.h"
@@ -61,16 +62,8 @@ TEST(CommandLineTest, ArgumentsOfMainComeBackUnchanged) {
 
 class NamedMutexTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("halvo-mutex-" + std::to_string(getpid()));
-        std::filesystem::remove_all(root_);
-        setenv("HALVO_HOME", root_.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("HALVO_HOME");
-        std::filesystem::remove_all(root_);
-    }
-    std::filesystem::path root_;
+    testsupport::ScratchHome home_;
+    const std::filesystem::path& root_ = home_.Root();
 };
 
 TEST_F(NamedMutexTest, ASecondProcessSeesTheNameTakenUntilTheHolderExits) {
@@ -151,9 +144,7 @@ TEST_F(ShellTest, StartsProgramsByArgumentVectorAndNeverThroughAShell) {
     EXPECT_GT(reinterpret_cast<intptr_t>(result), 32);
     for (int i = 0; i < 2000 && !std::filesystem::exists(marker); ++i)
         usleep(1000);
-    std::ifstream in(marker);
-    std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(seen, "a b|$(touch|x);y|");
+    EXPECT_EQ(testsupport::ReadFileBytes(marker), "a b|$(touch|x);y|");
 
     EXPECT_EQ(
         reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"/nonexistent/x", L"", L"", SW_SHOW)), 2);

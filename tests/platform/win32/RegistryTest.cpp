@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 #include "win32/Registry.h"
 #include "win32/testing/Registry.h"
 #include "win32/testing/SystemFacts.h"

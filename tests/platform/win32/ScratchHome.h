@@ -1,4 +1,8 @@
 #pragma once
+// Superseded by support/ScratchHome.h (library test_support), which every test of the finished
+// folders uses. This header-only copy stays only for the net test programs that include it
+// here and do not link test_support yet; remove it once they have moved.
+//
 // A fresh folder for one test, with HALVO_HOME pointing the stand-in's whole folder tree
 // (per-user data, documents, temporary, runtime) into it. Removed again, and the old
 // HALVO_HOME restored, when the object goes.

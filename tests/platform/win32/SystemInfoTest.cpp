@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 #include "win32/Error.h"
 #include "win32/Files.h"
 #include "win32/Module.h"

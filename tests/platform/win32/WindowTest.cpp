@@ -138,6 +138,16 @@ TEST(Windows, StylesAndTextAreReadAndWritten) {
     EXPECT_EQ(GetWindowTextW(window.hwnd(), title, 8), 4);
     EXPECT_EQ(std::wstring(title), L"会议 1");
     EXPECT_EQ(GetWindowTextLengthW(window.hwnd()), 4);
+
+    // The A calls convert leniently, as the code-page calls do: what code page 936 lacks
+    // becomes "?" and the text after it is kept.
+    EXPECT_TRUE(SetWindowTextW(window.hwnd(), L"a\U0001F600b"));
+    char narrow[8];
+    EXPECT_EQ(GetWindowTextA(window.hwnd(), narrow, sizeof narrow), 3);
+    EXPECT_STREQ(narrow, "a?b");
+    EXPECT_TRUE(SetWindowTextA(window.hwnd(), "x\xFFy"));
+    EXPECT_EQ(GetWindowTextW(window.hwnd(), title, 8), 3);
+    EXPECT_EQ(std::wstring(title), L"x?y");
 }
 
 TEST(Windows, CallsFromAnotherThreadReachTheWindowOnItsOwnThread) {

@@ -1,1 +1,1 @@
-halvo_test(win32_folders_test LABEL platform.win32 SOURCES FoldersTest.cpp DEPS win32)
+halvo_test(win32_folders_test LABEL platform.win32 SOURCES FoldersTest.cpp DEPS test_support win32)
