@@ -10,7 +10,7 @@
 #include "core/AutoJoinLink.h"
 #include "core/GlobalData.h"
 #include "core/Settings.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 
 namespace {
 
