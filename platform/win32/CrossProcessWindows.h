@@ -7,12 +7,14 @@
 // WM_COPYDATA (with its bytes); the serving side refuses any other (ERROR_ACCESS_DENIED).
 //
 // Each sharing process listens on a Unix socket <runtime folder>/windows/<pid>.sock (the
-// runtime folder is the user's, 0700). Both ends check the peer's user id (SO_PEERCRED) and
-// refuse another user's. A request is served on the thread that shares (it must own the
-// windows, the program's main thread), inside whatever loop it runs, so a send keeps the
-// time-out semantics of SendMessageTimeoutW: a message the window has not started when the
-// time is up is withdrawn, and the sender gets 0. The other calls give up after half a second,
-// a lookup after 300 ms per process, and a send without time-out after five seconds.
+// runtime folder is the user's, 0700) and answers one request per connection on a thread of
+// its own. Both ends check the peer's user id (SO_PEERCRED) and refuse another user's. The
+// calls reach the window on the thread that owns it, inside whatever loop that thread runs
+// (ShowWindow and SetForegroundWindow through a message-only window of the sharing thread),
+// so a send keeps the time-out semantics of SendMessageTimeoutW: a message the window has
+// not started when the time is up is withdrawn, and the sender gets 0. The other calls give
+// up after half a second, a look-up after 300 ms per process, and a send without time-out
+// after five seconds.
 
 namespace win32 {
 

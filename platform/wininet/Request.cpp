@@ -110,9 +110,11 @@ BOOL Request::AddHeaders(const std::string& text, DWORD modifiers) {
     }
     bool replace = (modifiers & HTTP_ADDREQ_FLAG_REPLACE) != 0;
     bool add = (modifiers & HTTP_ADDREQ_FLAG_ADD) != 0 || !replace;
-    for (auto& [name, value] : parsed) {
+    for (auto& header : parsed) {
+        const std::string& name = header.first;
+        std::string& value = header.second;
         auto existing = std::find_if(headers_.begin(), headers_.end(),
-                                     [&](const auto& header) { return SameName(header.first, name); });
+                                     [&](const auto& kept) { return SameName(kept.first, name); });
         if (existing != headers_.end() && replace) {
             if (value.empty())
                 headers_.erase(existing);

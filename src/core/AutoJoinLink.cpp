@@ -51,8 +51,10 @@ int parseAutoJoinMeetingParam(const std::string& link, AutoJoinParam& param) {
     std::vector<std::string> parts = SplitStringA(link, "?");
     if (parts.size() == 2 && NamesOurLinkHost(parts[0])) {
         for (const std::string& piece : SplitStringA(parts[1], "&")) {
+            // "key==" splits into the key and an empty value: skipped like "key=", so that no
+            // empty login key or meeting number is ever taken.
             std::vector<std::string> pair = SplitStringA(piece, "=");
-            if (pair.size() != 2)
+            if (pair.size() != 2 || pair[1].empty())
                 continue;
             const std::string& key = pair[0];
             const std::string& value = pair[1];

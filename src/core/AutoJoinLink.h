@@ -13,7 +13,8 @@
 // Fills `param` from the narrow link (WideToAnsi of the wide one) and returns the link mode:
 // 3 no usable link, 0 join by meeting number ("num" read), 1 sign in with the link's login
 // key ("vak" read; it wins over "num"). Fields whose key the link does not carry keep their
-// values. A piece without exactly one "=" is skipped, so a value holding "=" is never read.
+// values. A piece without exactly one "=" or with an empty value is skipped, so a value
+// holding "=" is never read.
 // Logs the link with its "pwd" and "vak" values masked, and the mode.
 int parseAutoJoinMeetingParam(const std::string& link, AutoJoinParam& param);
 

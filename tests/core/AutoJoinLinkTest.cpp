@@ -10,7 +10,7 @@
 #include "core/AutoJoinLink.h"
 #include "core/GlobalData.h"
 #include "core/Settings.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 
 namespace {
 
@@ -57,6 +57,7 @@ TEST_F(AutoJoinLinkTest, ReadsThePairsOfALinkToTheConfiguredHost) {
         {base + "action=2&&num=5", 0, "2|5||||"},  // the empty piece is skipped
         {base + "f=portal&action=1&x=9&NUM=4", 3, "1|-1|||portal|"},
         {base + "num=", 3, "-1|-1||||"},                  // no value: one part, ignored
+        {base + "vak==&num==", 3, "-1|-1||||"},           // an empty value between two "="
         {base + "vak=a2V5PQ==&pwd=x=y", 3, "-1|-1||||"},  // values holding "=" are ignored
         {base + "num=  42abc&action=-3", 0, "-3|42||||"},
         {base + "num=abc", 0, "-1|0||||"},

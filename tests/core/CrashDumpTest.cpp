@@ -7,22 +7,15 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "platform/win32/ScratchHome.h"
 #include "support/ChildProcess.h"
+#include "support/ScratchHome.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class CrashDumpTest : public ::testing::Test {
 protected:
@@ -47,7 +40,7 @@ protected:
         return dumps;
     }
 
-    std::string ErrorOutput() const { return ReadAll(home_.Root() / "stderr"); }
+    std::string ErrorOutput() const { return testsupport::ReadFileBytes(home_.Root() / "stderr"); }
 
     testsupport::ScratchHome home_;
 };
@@ -70,7 +63,7 @@ TEST_F(CrashDumpTest, EveryFatalSignalLeavesADumpAndANonZeroExit) {
         std::vector<fs::path> dumps = Dumps(Logs());
         ASSERT_EQ(dumps.size(), 1u) << c.kind;
         EXPECT_EQ(dumps[0].filename().string().rfind(HelperName() + ".", 0), 0u) << dumps[0];
-        std::string dump = ReadAll(dumps[0]);
+        std::string dump = testsupport::ReadFileBytes(dumps[0]);
         EXPECT_NE(dump.find("signal " + std::to_string(c.signal) + " " + c.name + "\n"), std::string::npos)
             << dump;
         EXPECT_NE(dump.find("\nbacktrace:\n"), std::string::npos);
@@ -81,7 +74,8 @@ TEST_F(CrashDumpTest, EveryFatalSignalLeavesADumpAndANonZeroExit) {
     fs::remove_all(Logs());
     fs::create_directories(Logs());
     Crash({"segv"});
-    EXPECT_NE(ReadAll(Dumps(Logs()).at(0)).find("\naddress 0x0000000000000000\n"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFileBytes(Dumps(Logs()).at(0)).find("\naddress 0x0000000000000000\n"),
+              std::string::npos);
 }
 
 TEST_F(CrashDumpTest, WithoutTheLogsFolderTheUserIsToldAndTheProcessStillEnds) {

@@ -12,8 +12,8 @@
 
 #include "core/CopyDataLink.h"
 #include "core/SingleInstance.h"
-#include "platform/win32/ScratchHome.h"
 #include "support/ChildProcess.h"
+#include "support/ScratchHome.h"
 #include "win32/Activation.h"
 #include "win32/CrossProcessWindows.h"
 #include "win32/Message.h"

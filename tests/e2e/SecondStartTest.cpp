@@ -5,12 +5,10 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-#include "platform/win32/ScratchHome.h"
 #include "support/ChildProcess.h"
+#include "support/ScratchHome.h"
 
 namespace {
 
@@ -29,10 +27,8 @@ TEST(SecondStartTest, TheProgramHandsItsLinkToTheRunningInstanceAndExits) {
     EXPECT_EQ(running.WaitForLine("link "), "link " + link);
 
     std::string log;
-    for (const auto& file : fs::directory_iterator(home.Data() / "OrsenTest" / "logs")) {
-        std::ifstream in(file.path());
-        log += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    for (const auto& file : fs::directory_iterator(home.Data() / "OrsenTest" / "logs"))
+        log += testsupport::ReadFileBytes(file.path());
     EXPECT_NE(log.find("Orsen process currently exists, call the original process! auto logout!"),
               std::string::npos)
         << log;

@@ -8,7 +8,7 @@
 #include "core/CopyDataLink.h"
 #include "core/GlobalData.h"
 #include "core/WindowMessages.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 #include "ui/DialogFrameFixture.h"
 #include "ui/login/LoginForm.h"
 #include "ui/main/FrameWnd.h"
