@@ -31,6 +31,14 @@ void RaiseAudioStatuses(Engine& engine, std::vector<std::pair<unsigned int, int>
     });
 }
 
+// A kept list of the ids of `people` (the meeting's or the waiting room's), in id order.
+IList<unsigned int>* KeepIds(InMeetingCall& call, const std::map<unsigned int, UserState>& people) {
+    std::vector<unsigned int> ids;
+    for (const auto& entry : people)
+        ids.push_back(entry.first);
+    return call.engine.Keep(std::make_unique<ListSnapshot<unsigned int>>(std::move(ids)));
+}
+
 SDKError SetAudio(const char* operation, unsigned int userId, bool mute, bool allowUnmuteBySelf) {
     InMeetingCall call(operation, Describe(userId) + (mute ? "," + Describe(allowUnmuteBySelf) : ""));
     if (call.code)
@@ -168,12 +176,7 @@ public:
     }
     IList<unsigned int>* GetParticipantsList() override {
         InMeetingCall call("participants.GetParticipantsList", "");
-        if (call.code)
-            return nullptr;
-        std::vector<unsigned int> ids;
-        for (auto& entry : call.state.users)
-            ids.push_back(entry.first);
-        return call.engine.Keep(std::make_unique<ListSnapshot<unsigned int>>(std::move(ids)));
+        return call.code ? nullptr : KeepIds(call, call.state.users);
     }
     IUserInfo* GetUserByUserID(unsigned int userId) override {
         InMeetingCall call("participants.GetUserByUserID", Describe(userId));
@@ -285,12 +288,7 @@ public:
     }
     IList<unsigned int>* GetWaitingRoomList() override {
         InMeetingCall call("waitingroom.GetWaitingRoomList", "");
-        if (call.code)
-            return nullptr;
-        std::vector<unsigned int> ids;
-        for (auto& entry : call.state.waiting)
-            ids.push_back(entry.first);
-        return call.engine.Keep(std::make_unique<ListSnapshot<unsigned int>>(std::move(ids)));
+        return call.code ? nullptr : KeepIds(call, call.state.waiting);
     }
     IUserInfo* GetWaitingRoomUserInfoByID(unsigned int userId) override {
         InMeetingCall call("waitingroom.GetWaitingRoomUserInfoByID", Describe(userId));
