@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "win32/CodePage.h"
 #include "win32/Error.h"
 #include "win32/Folders.h"
+#include "win32/internal/Encoding.h"
 
 namespace {
 
@@ -28,15 +28,6 @@ constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 constexpr size_t kKeySize = 32;
 using Key = std::array<CryptoPP::byte, kKeySize>;
-
-std::string Narrow(const std::wstring& wide) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(size > 0 ? size : 0, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, narrow.data(), size, nullptr, nullptr);
-    narrow.resize(std::strlen(narrow.c_str()));
-    return narrow;
-}
 
 bool ReadKeyFile(const std::string& path, Key& key) {
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -76,14 +67,14 @@ bool UserKey(Key& key) {
     static Key cachedKey;
     std::lock_guard<std::mutex> lock(mutex);
     std::wstring folder = win32::folders::UserData() + L"/Protect";
-    std::string path = Narrow(folder) + "/master.key";
+    std::string path = win32::internal::ToUtf8(folder) + "/master.key";
     if (path == cachedPath) {
         key = cachedKey;
         return true;
     }
     if (!win32::folders::CreateTree(folder))
         return false;
-    chmod(Narrow(folder).c_str(), 0700);
+    chmod(win32::internal::ToUtf8(folder).c_str(), 0700);
     if (access(path.c_str(), F_OK) != 0 && !CreateKeyFile(path)) {
         spdlog::error("data protection: cannot create the key file {}", path);
         return false;
