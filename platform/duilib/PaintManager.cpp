@@ -10,6 +10,7 @@
 
 #include "duilib/Container.h"
 #include "duilib/Control.h"
+#include "duilib/detail/ControlTree.h"
 #include "duilib/detail/Utf8.h"
 #include "win32/Screen.h"
 #include "win32/Thread.h"
@@ -17,15 +18,6 @@
 namespace DuiLib {
 
 namespace {
-
-bool IsWithin(const CControlUI* control, const CControlUI* ancestor) {
-    for (const CControlUI* node = control; node != nullptr; node = node->GetParent()) {
-        if (node == ancestor) {
-            return true;
-        }
-    }
-    return false;
-}
 
 CControlUI* FindByName(CControlUI* control, LPCTSTR name) {
     if (control == nullptr) {
@@ -203,18 +195,18 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
     if (control == nullptr) {
         return;
     }
-    if (focus_ != nullptr && IsWithin(focus_, control)) {
+    if (focus_ != nullptr && detail::IsWithin(focus_, control)) {
         focus_ = nullptr;
     }
-    if (hover_ != nullptr && IsWithin(hover_, control)) {
+    if (hover_ != nullptr && detail::IsWithin(hover_, control)) {
         hover_ = nullptr;
     }
-    if (pressed_ != nullptr && IsWithin(pressed_, control)) {
+    if (pressed_ != nullptr && detail::IsWithin(pressed_, control)) {
         pressed_ = nullptr;
     }
     std::vector<ControlTimer> doomed;
     for (const ControlTimer& timer : timers_) {
-        if (IsWithin(timer.control, control)) {
+        if (detail::IsWithin(timer.control, control)) {
             doomed.push_back(timer);
         }
     }

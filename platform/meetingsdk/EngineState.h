@@ -271,6 +271,9 @@ private:
     bool allowTalk_ = false;
 };
 
+// Raises onUserAudioStatusChange with one (user id, audio status) entry a pair.
+void RaiseAudioStatuses(Engine& engine, std::vector<std::pair<unsigned int, int>> statuses);
+
 // Formats call arguments for the call record: "1,true,text".
 std::string Describe(unsigned int value);
 std::string Describe(bool value);

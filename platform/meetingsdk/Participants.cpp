@@ -18,6 +18,8 @@ private:
     int status_;
 };
 
+}  // namespace
+
 void RaiseAudioStatuses(Engine& engine, std::vector<std::pair<unsigned int, int>> statuses) {
     engine.Raise<IMeetingAudioCtrlEvent>([statuses](IMeetingAudioCtrlEvent& listener) {
         std::vector<std::unique_ptr<AudioStatusItem>> items;
@@ -30,6 +32,8 @@ void RaiseAudioStatuses(Engine& engine, std::vector<std::pair<unsigned int, int>
         listener.onUserAudioStatusChange(&list, L"");
     });
 }
+
+namespace {
 
 // A kept list of the ids of `people` (the meeting's or the waiting room's), in id order.
 IList<unsigned int>* KeepIds(InMeetingCall& call, const std::map<unsigned int, UserState>& people) {

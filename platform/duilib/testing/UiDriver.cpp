@@ -5,6 +5,7 @@
 
 #include "duilib/Option.h"
 #include "duilib/Text.h"
+#include "duilib/detail/ControlTree.h"
 #include "duilib/detail/Utf8.h"
 #include "duilib/detail/WindowEvents.h"
 #include "win32/Activation.h"
@@ -29,15 +30,6 @@ std::string Narrow(const std::wstring& text) {
 
 LPARAM PointLParam(POINT pt) {
     return MAKELPARAM(static_cast<unsigned>(pt.x), static_cast<unsigned>(pt.y));
-}
-
-bool IsWithin(const CControlUI* control, const CControlUI* ancestor) {
-    for (const CControlUI* node = control; node != nullptr; node = node->GetParent()) {
-        if (node == ancestor) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The character a key gives when translated, 0 for none.
@@ -194,7 +186,7 @@ Outcome UiWindow::Locate(LPCTSTR name, CControlUI*& control, POINT& centre) cons
     centre.x = (rc.left + rc.right) / 2;
     centre.y = (rc.top + rc.bottom) / 2;
     CControlUI* hit = manager->FindControl(centre);
-    if (control->IsEnabled() && (hit == nullptr || !IsWithin(hit, control))) {
+    if (control->IsEnabled() && (hit == nullptr || !detail::IsWithin(hit, control))) {
         std::string other = hit != nullptr ? Narrow(hit->GetName()) : std::string("nothing");
         return Outcome::Refused("control \"" + label + "\" is covered by \"" + other + "\"");
     }

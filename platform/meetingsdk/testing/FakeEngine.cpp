@@ -266,30 +266,10 @@ std::optional<Person> Participant(unsigned int userId) {
     });
 }
 
-namespace {
-
-class AudioStatus : public IUserAudioStatus {
-public:
-    AudioStatus(unsigned int id, int status) : id_(id), status_(status) {}
-    unsigned int GetUserId() override { return id_; }
-    int GetStatus() override { return status_; }
-
-private:
-    unsigned int id_;
-    int status_;
-};
-
-}  // namespace
-
 void SetAudioMuted(unsigned int userId, bool muted) {
     ChangeUser(userId, [muted](Engine& engine, UserState& user) {
         user.audioMuted = muted;
-        unsigned int id = user.id;
-        engine.Raise<IMeetingAudioCtrlEvent>([id, muted](IMeetingAudioCtrlEvent& listener) {
-            AudioStatus status(id, muted ? AUDIO_STATUS_MUTED : AUDIO_STATUS_UNMUTED);
-            detail::ListSnapshot<IUserAudioStatus*> list({&status});
-            listener.onUserAudioStatusChange(&list, L"");
-        });
+        detail::RaiseAudioStatuses(engine, {{user.id, muted ? AUDIO_STATUS_MUTED : AUDIO_STATUS_UNMUTED}});
     });
 }
 
