@@ -1,10 +1,13 @@
 #include "win32/internal/Facts.h"
 
+#include <sys/stat.h>
 #include <sys/utsname.h>
 
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <sstream>
 
 namespace win32::internal {
 
@@ -34,6 +37,37 @@ std::string Unquote(const std::string& value) {
     return out;
 }
 
+// The text of a small fact file (os-release, machine-id), read again only when the file
+// changed: the registry adds these facts to every look-up under the machine's root.
+std::string FactFileText(const std::string& path) {
+    struct Cached {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        timespec modified;
+        std::string text;
+    };
+    static std::mutex lock;
+    static std::map<std::string, Cached> cache;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return "";
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto found = cache.find(path);
+        if (found != cache.end() && found->second.device == info.st_dev && found->second.inode == info.st_ino &&
+            found->second.size == info.st_size && found->second.modified.tv_sec == info.st_mtim.tv_sec &&
+            found->second.modified.tv_nsec == info.st_mtim.tv_nsec)
+            return found->second.text;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::lock_guard<std::mutex> guard(lock);
+    cache[path] = Cached{info.st_dev, info.st_ino, info.st_size, info.st_mtim, text.str()};
+    return cache[path].text;
+}
+
 }  // namespace
 
 FactSources Facts() {
@@ -47,7 +81,7 @@ void ChangeFacts(const std::function<void(FactSources&)>& change) {
 }
 
 std::string OsReleaseValue(const std::string& key) {
-    std::ifstream in(Facts().osReleasePath);
+    std::istringstream in(FactFileText(Facts().osReleasePath));
     std::string line;
     while (std::getline(in, line)) {
         auto equals = line.find('=');
@@ -58,7 +92,7 @@ std::string OsReleaseValue(const std::string& key) {
 }
 
 std::string MachineIdGuid() {
-    std::ifstream in(Facts().machineIdPath);
+    std::istringstream in(FactFileText(Facts().machineIdPath));
     std::string id;
     std::getline(in, id);
     if (id.size() != 32)
@@ -74,9 +108,19 @@ std::string MachineIdGuid() {
     return guid;
 }
 
+// The kernel's names do not change while a process runs: read them once.
+static const utsname& KernelNames() {
+    static const utsname names = [] {
+        utsname read{};
+        if (::uname(&read) != 0)
+            read = utsname{};
+        return read;
+    }();
+    return names;
+}
+
 std::string KernelRelease() {
-    utsname name{};
-    return uname(&name) == 0 ? std::string(name.release) : std::string();
+    return KernelNames().release;
 }
 
 VersionFacts Version() {
@@ -86,9 +130,8 @@ VersionFacts Version() {
     // The stand-in reports the newest Windows the client declares support for; the
     // architecture is the machine's own.
     VersionFacts facts;
-    utsname name{};
-    if (uname(&name) == 0) {
-        std::string machine = name.machine;
+    if (const char* reported = KernelNames().machine; *reported) {
+        std::string machine = reported;
         if (machine == "x86_64")
             facts.architecture = 9;
         else if (machine == "aarch64")

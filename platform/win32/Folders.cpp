@@ -50,6 +50,11 @@ std::string Narrow(const std::wstring& text) {
 bool MakeTree(const std::string& path, mode_t mode) {
     if (path.empty())
         return false;
+    // Folders are asked for on every call that names one: a folder that is there already
+    // costs one look instead of a creation attempt per path component.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return true;
     std::string partial;
     size_t start = 0;
     while (start <= path.size()) {

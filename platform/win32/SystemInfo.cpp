@@ -66,7 +66,7 @@ void GetNativeSystemInfo(SYSTEM_INFO* info) {
     *info = SYSTEM_INFO();
     info->wProcessorArchitecture = win32::internal::Version().architecture;
     long pageSize = sysconf(_SC_PAGESIZE);
-    long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    static const long processors = sysconf(_SC_NPROCESSORS_ONLN);  // fixed for the process
     info->dwPageSize = pageSize > 0 ? static_cast<DWORD>(pageSize) : 4096;
     info->dwNumberOfProcessors = processors > 0 ? static_cast<DWORD>(processors) : 1;
     info->dwAllocationGranularity = 65536;
