@@ -17,7 +17,7 @@ namespace {
 
 struct Monitor {
     HMONITOR handle = nullptr;
-    MonitorSpec spec;
+    MonitorLayout layout;
 };
 
 struct Model {
@@ -26,29 +26,29 @@ struct Model {
     uintptr_t nextHandle = 0x20010;
 };
 
-MonitorSpec DefaultMonitor() {
-    MonitorSpec spec;
-    spec.bounds = RECT{0, 0, 1920, 1080};
-    spec.workArea = RECT{0, 0, 1920, 1040};
-    spec.dpi = 96;
-    spec.primary = true;
-    return spec;
+MonitorLayout DefaultMonitor() {
+    MonitorLayout layout;
+    layout.bounds = RECT{0, 0, 1920, 1080};
+    layout.workArea = RECT{0, 0, 1920, 1040};
+    layout.dpi = 96;
+    layout.primary = true;
+    return layout;
 }
 
-void ReplaceLocked(Model& model, std::vector<MonitorSpec> specs) {
-    if (specs.empty())
-        specs.push_back(DefaultMonitor());
-    if (std::none_of(specs.begin(), specs.end(), [](const MonitorSpec& spec) { return spec.primary; }))
-        specs.front().primary = true;
+void ReplaceLocked(Model& model, std::vector<MonitorLayout> layouts) {
+    if (layouts.empty())
+        layouts.push_back(DefaultMonitor());
+    if (std::none_of(layouts.begin(), layouts.end(), [](const MonitorLayout& layout) { return layout.primary; }))
+        layouts.front().primary = true;
     model.monitors.clear();
     bool primaryTaken = false;
-    for (MonitorSpec& spec : specs) {
-        spec.primary = spec.primary && !primaryTaken;
-        primaryTaken = primaryTaken || spec.primary;
+    for (MonitorLayout& layout : layouts) {
+        layout.primary = layout.primary && !primaryTaken;
+        primaryTaken = primaryTaken || layout.primary;
         Monitor monitor;
         monitor.handle = reinterpret_cast<HMONITOR>(model.nextHandle);
         model.nextHandle += 2;
-        monitor.spec = spec;
+        monitor.layout = layout;
         model.monitors.push_back(monitor);
     }
 }
@@ -68,7 +68,7 @@ std::atomic<LONG> g_cursorY{0};
 
 const Monitor& PrimaryLocked(const Model& model) {
     for (const Monitor& monitor : model.monitors) {
-        if (monitor.spec.primary)
+        if (monitor.layout.primary)
             return monitor;
     }
     return model.monitors.front();
@@ -91,7 +91,7 @@ const Monitor* FromRectLocked(const Model& model, const RECT& rect, DWORD flags)
     const Monitor* best = nullptr;
     int64_t bestArea = 0;
     for (const Monitor& monitor : model.monitors) {
-        int64_t area = OverlapArea(rect, monitor.spec.bounds);
+        int64_t area = OverlapArea(rect, monitor.layout.bounds);
         if (area > bestArea) {
             bestArea = area;
             best = &monitor;
@@ -105,7 +105,7 @@ const Monitor* FromRectLocked(const Model& model, const RECT& rect, DWORD flags)
         return nullptr;
     int64_t bestDistance = std::numeric_limits<int64_t>::max();
     for (const Monitor& monitor : model.monitors) {
-        int64_t distance = DistanceSquared(rect, monitor.spec.bounds);
+        int64_t distance = DistanceSquared(rect, monitor.layout.bounds);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = &monitor;
@@ -140,16 +140,16 @@ bool WindowRectForMonitor(HWND handle, RECT* rect) {
 RECT PrimaryWorkArea() {
     Model& model = TheModel();
     std::lock_guard<std::mutex> lock(model.mutex);
-    return PrimaryLocked(model).spec.workArea;
+    return PrimaryLocked(model).layout.workArea;
 }
 
 RECT WorkAreaNearest(const RECT& rect) {
     Model& model = TheModel();
     std::lock_guard<std::mutex> lock(model.mutex);
-    return FromRectLocked(model, rect, MONITOR_DEFAULTTONEAREST)->spec.workArea;
+    return FromRectLocked(model, rect, MONITOR_DEFAULTTONEAREST)->layout.workArea;
 }
 
-void SetMonitors(const std::vector<MonitorSpec>& monitors) {
+void SetMonitors(const std::vector<MonitorLayout>& monitors) {
     Model& model = TheModel();
     std::lock_guard<std::mutex> lock(model.mutex);
     ReplaceLocked(model, monitors);
@@ -197,19 +197,19 @@ BOOL GetMonitorInfoW(HMONITOR handle, MONITORINFO* info) {
     const Monitor* monitor = ByHandleLocked(model, handle);
     if (!monitor)
         return FALSE;
-    info->rcMonitor = monitor->spec.bounds;
-    info->rcWork = monitor->spec.workArea;
-    info->dwFlags = monitor->spec.primary ? MONITORINFOF_PRIMARY : 0;
+    info->rcMonitor = monitor->layout.bounds;
+    info->rcWork = monitor->layout.workArea;
+    info->dwFlags = monitor->layout.primary ? MONITORINFOF_PRIMARY : 0;
     return TRUE;
 }
 
 int GetSystemMetrics(int index) {
     Model& model = TheModel();
     std::lock_guard<std::mutex> lock(model.mutex);
-    const RECT primary = PrimaryLocked(model).spec.bounds;
+    const RECT primary = PrimaryLocked(model).layout.bounds;
     RECT virtualScreen = primary;
     for (const Monitor& monitor : model.monitors) {
-        const RECT& bounds = monitor.spec.bounds;
+        const RECT& bounds = monitor.layout.bounds;
         virtualScreen.left = std::min(virtualScreen.left, bounds.left);
         virtualScreen.top = std::min(virtualScreen.top, bounds.top);
         virtualScreen.right = std::max(virtualScreen.right, bounds.right);
@@ -258,7 +258,7 @@ BOOL SetCursorPos(int x, int y) {
 UINT GetDpiForSystem() {
     Model& model = TheModel();
     std::lock_guard<std::mutex> lock(model.mutex);
-    return PrimaryLocked(model).spec.dpi;
+    return PrimaryLocked(model).layout.dpi;
 }
 
 UINT GetDpiForWindow(HWND window) {
@@ -276,7 +276,7 @@ HRESULT GetDpiForMonitor(HMONITOR handle, MONITOR_DPI_TYPE, UINT* dpiX, UINT* dp
     const Monitor* monitor = ByHandleLocked(model, handle);
     if (!monitor)
         return E_INVALIDARG;
-    *dpiX = *dpiY = monitor->spec.dpi;
+    *dpiX = *dpiY = monitor->layout.dpi;
     return S_OK;
 }
 

@@ -8,7 +8,7 @@
 
 namespace win32::detail {
 
-struct MonitorSpec {
+struct MonitorLayout {
     RECT bounds;
     RECT workArea;
     UINT dpi = 96;
@@ -19,7 +19,7 @@ RECT PrimaryWorkArea();
 // The work area of the monitor nearest to `rect`.
 RECT WorkAreaNearest(const RECT& rect);
 // Replaces the monitors (the first is primary unless one says so); empty restores the default.
-void SetMonitors(const std::vector<MonitorSpec>& monitors);
+void SetMonitors(const std::vector<MonitorLayout>& monitors);
 POINT CursorPosition();
 
 }  // namespace win32::detail

@@ -15,16 +15,16 @@ void SetScreen(int width, int height, UINT dpi, int taskBarHeight) {
 }
 
 void SetMonitors(const std::vector<MonitorSetup>& monitors) {
-    std::vector<detail::MonitorSpec> specs;
+    std::vector<detail::MonitorLayout> layouts;
     for (const MonitorSetup& monitor : monitors) {
-        detail::MonitorSpec spec;
-        spec.bounds = monitor.bounds;
-        spec.workArea = monitor.workArea;
-        spec.dpi = monitor.dpi;
-        spec.primary = monitor.primary;
-        specs.push_back(spec);
+        detail::MonitorLayout layout;
+        layout.bounds = monitor.bounds;
+        layout.workArea = monitor.workArea;
+        layout.dpi = monitor.dpi;
+        layout.primary = monitor.primary;
+        layouts.push_back(layout);
     }
-    detail::SetMonitors(specs);
+    detail::SetMonitors(layouts);
 }
 
 void ResetScreen() {
