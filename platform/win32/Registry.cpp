@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -53,18 +55,43 @@ void AddFact(RegistryTree& tree, const std::wstring& path, const std::wstring& n
     PutRegistryValue(tree, path, RegistryValue{name, REG_SZ, RegistryStringData(FromUtf8(text))});
 }
 
-// The root's stored keys, with the values the machine gives where the file has none.
-RegistryTree Snapshot(HKEY root) {
-    RegistryTree tree = LoadRegistry(root);
+// The root's stored keys, with the values the machine gives where the file has none. The
+// client reads the machine's GUID for every request, so the last snapshot of each root is
+// kept for as long as its file and the machine's facts stay what they were.
+std::shared_ptr<const RegistryTree> Snapshot(HKEY root) {
+    std::string product;
+    std::string release;
+    std::string guid;
     if (root == HKEY_LOCAL_MACHINE) {
-        const std::wstring currentVersion = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
-        std::string product = OsReleaseValue("PRETTY_NAME");
+        product = OsReleaseValue("PRETTY_NAME");
         if (product.empty() && !OsReleaseValue("NAME").empty())
             product = OsReleaseValue("NAME") + " " + OsReleaseValue("VERSION");
-        AddFact(tree, currentVersion, L"ProductName", product);
-        AddFact(tree, currentVersion, L"BuildLabEx", KernelRelease());
-        AddFact(tree, L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid", MachineIdGuid());
+        release = KernelRelease();
+        guid = MachineIdGuid();
     }
+    std::string stamp = RegistryFileStamp(root) + "|" + product + "|" + release + "|" + guid;
+
+    struct Cached {
+        std::string stamp;
+        std::shared_ptr<const RegistryTree> tree;
+    };
+    static std::mutex lock;
+    static std::map<HKEY, Cached> cache;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto found = cache.find(root);
+        if (found != cache.end() && found->second.stamp == stamp)
+            return found->second.tree;
+    }
+    auto tree = std::make_shared<RegistryTree>(LoadRegistry(root));
+    if (root == HKEY_LOCAL_MACHINE) {
+        const std::wstring currentVersion = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+        AddFact(*tree, currentVersion, L"ProductName", product);
+        AddFact(*tree, currentVersion, L"BuildLabEx", release);
+        AddFact(*tree, L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid", guid);
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    cache[root] = Cached{stamp, tree};
     return tree;
 }
 
@@ -113,7 +140,7 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, PHKEY res
     if (!Resolve(key, base))
         return ERROR_INVALID_HANDLE;
     std::wstring path = Join(base.path, NormalizeRegistryPath(Arg(subKey)));
-    if (!KeyExists(Snapshot(base.root), path))
+    if (!KeyExists(*Snapshot(base.root), path))
         return ERROR_FILE_NOT_FOUND;
     auto* open = new OpenKey{base.root, path, desired};
     OpenKeys().insert(open);
@@ -141,7 +168,8 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE*
         return ERROR_INVALID_HANDLE;
     if (!(open.access & KEY_QUERY_VALUE))
         return ERROR_ACCESS_DENIED;
-    RegistryTree tree = Snapshot(open.root);
+    std::shared_ptr<const RegistryTree> snapshot = Snapshot(open.root);
+    const RegistryTree& tree = *snapshot;
     auto found = tree.find(FoldRegistryName(open.path));
     if (found == tree.end())
         return ERROR_FILE_NOT_FOUND;
@@ -177,7 +205,7 @@ LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWO
         return ERROR_INVALID_HANDLE;
     if (!(open.access & KEY_ENUMERATE_SUB_KEYS))
         return ERROR_ACCESS_DENIED;
-    std::map<std::wstring, std::wstring> names = SubKeys(Snapshot(open.root), open.path);
+    std::map<std::wstring, std::wstring> names = SubKeys(*Snapshot(open.root), open.path);
     if (index >= names.size())
         return ERROR_NO_MORE_ITEMS;
     auto it = names.begin();

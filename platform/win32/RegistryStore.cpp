@@ -7,8 +7,6 @@
 #include <cstring>
 #include <cwctype>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <sstream>
 
 #include "win32/Folders.h"
@@ -205,55 +203,22 @@ std::wstring NormalizeRegistryPath(std::wstring_view path) {
     return out;
 }
 
-namespace {
-
-// The last tree read from each file, kept while the file is unchanged: the client asks the
-// registry for the machine's GUID on every request, and parsing the file each time would
-// cost more than the request. A save replaces the file (a new inode) and forgets the entry.
-struct CachedTree {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    RegistryTree tree;
-};
-
-std::mutex g_cacheMutex;
-std::map<std::string, CachedTree> g_cache;
-
-bool SameFile(const CachedTree& cached, const struct stat& info) {
-    return cached.device == info.st_dev && cached.inode == info.st_ino && cached.size == info.st_size &&
-           cached.modified.tv_sec == info.st_mtim.tv_sec && cached.modified.tv_nsec == info.st_mtim.tv_nsec;
-}
-
-RegistryTree ParseRegistryFile(const std::string& path);
-
-}  // namespace
-
-RegistryTree LoadRegistry(HKEY root) {
+std::string RegistryFileStamp(HKEY root) {
     if (!RegistryRootName(root))
-        return RegistryTree();
+        return "";
     std::string path = RegistryFile(root);
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
-        return RegistryTree();
-    {
-        std::lock_guard<std::mutex> lock(g_cacheMutex);
-        auto cached = g_cache.find(path);
-        if (cached != g_cache.end() && SameFile(cached->second, info))
-            return cached->second.tree;
-    }
-    RegistryTree tree = ParseRegistryFile(path);
-    std::lock_guard<std::mutex> lock(g_cacheMutex);
-    g_cache[path] = CachedTree{info.st_dev, info.st_ino, info.st_size, info.st_mtim, tree};
-    return tree;
+        return path;
+    return path + ":" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) +
+           ":" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
 }
 
-namespace {
-
-RegistryTree ParseRegistryFile(const std::string& path) {
+RegistryTree LoadRegistry(HKEY root) {
     RegistryTree tree;
-    std::ifstream in(path, std::ios::binary);
+    if (!RegistryRootName(root))
+        return tree;
+    std::ifstream in(RegistryFile(root), std::ios::binary);
     std::string line;
     RegistryKey* current = nullptr;
     while (std::getline(in, line)) {
@@ -290,8 +255,6 @@ RegistryTree ParseRegistryFile(const std::string& path) {
     return tree;
 }
 
-}  // namespace
-
 bool SaveRegistry(HKEY root, const RegistryTree& tree) {
     if (!RegistryRootName(root))
         return false;
@@ -309,10 +272,6 @@ bool SaveRegistry(HKEY root, const RegistryTree& tree) {
         out.flush();
         if (!out)
             return false;
-    }
-    {
-        std::lock_guard<std::mutex> lock(g_cacheMutex);
-        g_cache.erase(path);
     }
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }

@@ -36,6 +36,8 @@ std::wstring FoldRegistryName(std::wstring_view name);
 std::wstring NormalizeRegistryPath(std::wstring_view path);
 
 RegistryTree LoadRegistry(HKEY root);  // the root's file, without the machine's facts
+// Changes whenever the root's file does (path, identity, size, time).
+std::string RegistryFileStamp(HKEY root);
 bool SaveRegistry(HKEY root, const RegistryTree& tree);
 
 std::vector<BYTE> RegistryStringData(std::wstring_view text);
