@@ -2,6 +2,7 @@
 
 #include <execinfo.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -85,7 +86,10 @@ void InstallHandlers() {
     void* frames[4];
     backtrace(frames, 4);
 
-    static char* alternateStack = static_cast<char*>(std::malloc(kAlternateStackBytes));
+    // A stack of whole pages from mmap, so that whoever takes it down with the thread (a
+    // sanitizer's runtime does) can unmap it.
+    void* mapped = mmap(nullptr, kAlternateStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    char* alternateStack = mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
     if (alternateStack) {
         stack_t stack{};
         stack.ss_sp = alternateStack;

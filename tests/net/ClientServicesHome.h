@@ -23,7 +23,7 @@
 #include "db/QualityTraceRecord.h"
 #include "db/dbhelper.h"
 #include "net/TlsClientContext.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 #include "support/TestCertificates.h"
 #include "win32/testing/Registry.h"
 

@@ -20,7 +20,7 @@
 #include "core/Md5.h"
 #include "core/Text.h"
 #include "net/BusinessLogic.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 #include "win32/testing/Registry.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "meetingsdk/testing/FakeEngine.h"
 #include "net/SdkAccountCache.h"
-#include "platform/win32/ScratchHome.h"
+#include "support/ScratchHome.h"
 
 namespace {
 

@@ -1,2 +1,2 @@
 halvo_test(net_login_data_test LABEL net SOURCES LoginDataTest.cpp
-    DEPS net win32_testing halvo::cryptopp spdlog::spdlog)
+    DEPS net win32_testing test_support halvo::cryptopp spdlog::spdlog)

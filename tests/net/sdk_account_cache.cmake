@@ -1,1 +1,1 @@
-halvo_test(net_sdk_account_cache_test LABEL net SOURCES SdkAccountCacheTest.cpp DEPS net meetingsdk_testing sqlite3mc)
+halvo_test(net_sdk_account_cache_test LABEL net SOURCES SdkAccountCacheTest.cpp DEPS net meetingsdk_testing sqlite3mc test_support)
