@@ -58,9 +58,15 @@ bool ZipFiles(const std::wstring& archivePath, const std::vector<LogFileEntry>& 
         for (const LogFileEntry& entry : files) {
             std::wstring wide = AnsiToWide(entry.FilePath);
             std::string path = WideToUtf8(wide);
-            std::ifstream in(path, std::ios::binary);
+            // Only a regular file is opened: opening a FIFO would wait for a writer, and a link
+            // could lead out of the folders the logs were collected from.
             struct stat info {};
-            if (!in || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+                LOGW << "ZipFiles leaves out " << wide;
+                continue;
+            }
+            std::ifstream in(path, std::ios::binary);
+            if (!in) {
                 LOGW << "ZipFiles leaves out " << wide;
                 continue;
             }

@@ -104,7 +104,9 @@ TEST_F(LogFilesTest, ZipRoundTripKeepsTheBytesUnderDistinctBareNames) {
         Entry(Make("logs/sub/20240105090507.LOG", 0, "second")),
         Entry(Make("logs/日志.xml", 0, "<x/>")),
         Entry(home_.Root() / "logs" / "vanished.log"),
+        Entry(home_.Root() / "logs" / "pipe.log"),  // a FIFO: opening it would wait for a writer
     };
+    ASSERT_EQ(mkfifo((home_.Root() / "logs" / "pipe.log").c_str(), 0600), 0);
     const fs::path archive = home_.Root() / "logs" / "log.zip";
     std::vector<LogFileEntry> archived;
     ASSERT_TRUE(ZipFiles(Wide(archive), entries, &archived));
