@@ -1,6 +1,6 @@
 // The process entry of OrsenTest: hands the arguments to the stand-in's command line and
 // runs the program's own entry.
-#include "core/startup/WinMain.h"
+#include "app/WinMain.h"
 #include "win32/CommandLine.h"
 #include "win32/Module.h"
 

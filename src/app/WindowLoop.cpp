@@ -1,4 +1,4 @@
-#include "core/startup/WindowLoop.h"
+#include "app/WindowLoop.h"
 
 #include "core/CloseCodes.h"
 #include "core/DefaultConfig.h"
@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "core/QueltSDKHelper.h"
 #include "core/Text.h"
-#include "core/startup/ShutdownSignals.h"
+#include "app/ShutdownSignals.h"
 #include "db/dbhelper.h"
 #include "net/BusinessLogic.h"
 #include "ui/login/LoginForm.h"

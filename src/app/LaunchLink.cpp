@@ -1,4 +1,4 @@
-#include "core/startup/LaunchLink.h"
+#include "app/LaunchLink.h"
 
 #include "win32/CommandLine.h"
 #include "win32/LocalMemory.h"

@@ -1,4 +1,4 @@
-#include "core/startup/ShutdownSignals.h"
+#include "app/ShutdownSignals.h"
 
 #include <poll.h>
 #include <pthread.h>

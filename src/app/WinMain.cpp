@@ -1,4 +1,4 @@
-#include "core/startup/WinMain.h"
+#include "app/WinMain.h"
 
 #include <ctime>
 #include <exception>
@@ -17,9 +17,9 @@
 #include "core/SystemHelpers.h"
 #include "core/Text.h"
 #include "core/Version.h"
-#include "core/startup/LaunchLink.h"
-#include "core/startup/ShutdownSignals.h"
-#include "core/startup/WindowLoop.h"
+#include "app/LaunchLink.h"
+#include "app/ShutdownSignals.h"
+#include "app/WindowLoop.h"
 #include "db/dbhelper.h"
 #include "duilib/PaintManager.h"
 #include "meeting/SDKHelper.h"
