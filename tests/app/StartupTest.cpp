@@ -11,16 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/LaunchLink.h"
+#include "app/WinMain.h"
 #include "core/CloseCodes.h"
 #include "core/GlobalData.h"
 #include "core/Settings.h"
-#include "app/LaunchLink.h"
-#include "app/WinMain.h"
 #include "db/dbhelper.h"
 #include "duilib/WindowWnd.h"
 #include "duilib/testing/UiDriver.h"
@@ -75,8 +76,8 @@ protected:
         std::string host = "127.0.0.1:" + std::to_string(service_.Port());
         std::ofstream(home_.Data() / "OrsenTest" / "settings.ini")
             << "[Endpoints]\nApiHost = " << host << "\nWebHost = " << host << "\nLogHost = " << host
-            << "\nLogServiceHost = " << host << "\n[Tls]\nCaFile = " << testsupport::TestCertificates::Get().caFile
-            << "\n";
+            << "\nLogServiceHost = " << host
+            << "\n[Tls]\nCaFile = " << testsupport::TestCertificates::Get().caFile << "\n";
         service_.On("POST", "*", testsupport::Reply::Json(R"({"Code":0,"Data":{}})"));
         std::string program = std::string(std::getenv("HALVO_BINARY_DIR")) + "/src/OrsenTest";
         win32::testing::SetModulePath(std::wstring(program.begin(), program.end()));
@@ -126,6 +127,14 @@ protected:
         return text;
     }
 
+    // The paths of the requests the service received, each with how often it came.
+    std::multiset<std::string> RequestPaths() const {
+        std::multiset<std::string> paths;
+        for (const auto& request : service_.Requests())
+            paths.insert(request.path);
+        return paths;
+    }
+
     // Index of the first platform call that begins with `prefix`, or -1.
     static int CallIndex(const std::vector<std::string>& calls, const std::string& prefix) {
         for (size_t i = 0; i < calls.size(); ++i)
@@ -160,8 +169,8 @@ TEST_F(StartupTest, ALoginWindowClosedWithoutACodeQuits) {
     EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 3"}));
     EXPECT_TRUE(win32::testing::ShellCalls().empty());
 
-    ASSERT_TRUE(service_.WaitForRequests(1));
-    EXPECT_EQ(service_.Requests()[0].path, "/v22/config/getConfig");
+    // The configuration was asked for (the shut-down waited for the request).
+    EXPECT_EQ(RequestPaths().count("/v22/config/getConfig"), 1u);
 
     std::string log = LogText();
     EXPECT_NE(log.find("AppStart app version 3.13.2,os info "), std::string::npos);
@@ -174,8 +183,8 @@ TEST_F(StartupTest, SignInOpensTheMainWindowAndLogOutReturnsToLogin) {
     EntryRun run = Run({"OrsenTest"}, {CLOSE_CODE_RELOGIN, CLOSE_CODE_RELOGIN, CLOSE_CODE_SIGNED_IN_VERIFIED,
                                        CLOSE_CODE_PASSWORD_CHANGED, CLOSE_CODE_QUIT});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 3", "main plain", "login 218 3", "main join-view",
-                                                      "login 223 3"}));
+    EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 3", "main plain", "login 218 3",
+                                                     "main join-view", "login 223 3"}));
     EXPECT_EQ(gdata::GlobalData::getInstance().getLoginInfo(), nullptr);
 }
 
