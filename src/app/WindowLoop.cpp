@@ -13,6 +13,7 @@
 #include "ui/login/LoginForm.h"
 #include "ui/main/FrameWnd.h"
 #include "win32/Com.h"
+#include "win32/Window.h"
 
 namespace {
 
@@ -40,10 +41,19 @@ int RunModal(DuiLib::WindowImplBase& window, const char* name, DWORD style, Shut
         return CLOSE_CODE_QUIT;
     }
     LOGI << name << " shown";
-    signals.SetCurrentWindow(window.GetHWND());
-    int closeCode = static_cast<int>(window.ShowModal());
-    signals.SetCurrentWindow(nullptr);
-    return closeCode;
+    // Also when an exception leaves the modal run: the signals then close nothing, and the
+    // window goes before the object behind it does.
+    struct Running {
+        HWND window;
+        ShutdownSignals& signals;
+        ~Running() {
+            signals.SetCurrentWindow(nullptr);
+            if (IsWindow(window))
+                DestroyWindow(window);
+        }
+    } running{window.GetHWND(), signals};
+    signals.SetCurrentWindow(running.window);
+    return static_cast<int>(window.ShowModal());
 }
 
 }  // namespace
