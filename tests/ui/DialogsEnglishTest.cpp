@@ -8,6 +8,8 @@
 #include "ui/DialogFrameFixture.h"
 #include "ui/DialogLanguage.h"
 #include "ui/dialogs/AboutUsWnd.h"
+#include "ui/dialogs/ChangePasswordWnd.h"
+#include "ui/dialogs/ChangeUserNameWnd.h"
 #include "ui/dialogs/EndMeetingByHostWnd.h"
 #include "ui/dialogs/FraudDetectConfirmWnd.h"
 #include "ui/dialogs/OfflineTips.h"
@@ -73,6 +75,38 @@ TEST_F(DialogsInEnglish, TheEndByHostNoticeCountsInItsTranslation) {
     EXPECT_EQ(window.Text(L"yes_btn"), L"Got it (5)");
     EXPECT_EQ(window.Text(L"content_label"), L"The host has ended the meeting");
     DestroyWindow(notice.GetHWND());
+}
+
+// The two account windows grow for the longer English tip: 20 pixels times the monitor's
+// scale, and the monitor's DPI times 24 / 96.
+TEST_F(DialogsInEnglish, TheAccountWindowsMakeRoomForTheEnglishTip) {
+    struct Case {
+        UINT dpi;
+        int passwordHeight;
+        int nameHeight;
+    } cases[] = {{96, 400 + 20, 260 + 24}, {144, 600 + 30, 390 + 36}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        win32::testing::SetScreen(2880, 1620, c.dpi);
+        CChangePasswordWnd password(nullptr);
+        ASSERT_NE(password.Create(nullptr, L"Reset password", kDialogStyle, kDialogExStyle), nullptr);
+        UiWindow passwordWindow(password.GetHWND());
+        EXPECT_EQ(passwordWindow.Rect().bottom - passwordWindow.Rect().top, c.passwordHeight);
+        const DuiLib::CDPI* dpi = passwordWindow.Manager()->GetDPIObj();
+        EXPECT_EQ(passwordWindow.Control(L"tip_label")->GetFixedHeight(), dpi->Scale(60));
+        EXPECT_EQ(passwordWindow.Text(L"tip_label").substr(0, 13), L"8 to 16 chara");
+        auto* error = passwordWindow.ControlAs<DuiLib::CLabelUI>(L"label_ErrorMsg", L"Label");
+        EXPECT_FALSE(error->GetTextStyle() & DuiLib::DT_CENTER) << "not centred in English";
+        DestroyWindow(password.GetHWND());
+
+        CChangeUserNameWnd name(L"Li Lei");
+        ASSERT_NE(name.Create(nullptr, L"", kDialogStyle, kDialogExStyle), nullptr);
+        UiWindow nameWindow(name.GetHWND());
+        EXPECT_EQ(nameWindow.Rect().bottom - nameWindow.Rect().top, c.nameHeight);
+        EXPECT_EQ(nameWindow.Control(L"tip_label")->GetFixedHeight(), dpi->Scale(41));
+        EXPECT_EQ(nameWindow.Text(L"accept_btn"), L"Save");
+        DestroyWindow(name.GetHWND());
+    }
 }
 
 }  // namespace
