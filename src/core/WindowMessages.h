@@ -21,6 +21,9 @@ constexpr UINT WM_UI_LINK_ADVANCE_MEETING = 2484;
 constexpr UINT WM_UI_NOTICE = 2491;     // wParam: heap std::wstring; lParam: milliseconds (unused)
 constexpr UINT WM_JOIN_MEETING = 9001;  // the pending join record of the session waits
 
+// A window shows itself (the main window from the tray; the meeting-password window modally).
+constexpr UINT WM_SHOW_FORM = 300;
+
 // Main window: a modal notice; a dialog: a text under its inputs. wParam: heap std::wstring
 // (the main window also gets the milliseconds in lParam).
 constexpr UINT WM_SHOW_ERROR_TEXT = 2446;

@@ -12,6 +12,7 @@
 #include "core/SessionRecords.h"
 #include "core/WindowMessages.h"
 #include "ui/DialogFrameFixture.h"
+#include "ui/dialogs/ReplyTarget.h"
 
 namespace uitest {
 
@@ -33,8 +34,7 @@ public:
             return PlainWnd::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
         ReceivedMessage received{uMsg, wParam, lParam, std::nullopt, std::nullopt};
         if (uMsg == WM_UI_TOAST || uMsg == WM_SHOW_ERROR_TEXT || uMsg == WM_UI_NOTICE) {
-            std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(wParam));
-            if (text)
+            if (std::unique_ptr<std::wstring> text = TakePostedText(wParam))
                 received.text = *text;
         } else if (uMsg == WM_UI_ALREADY_IN_MEETING || uMsg == WM_UI_LINK_ADVANCE_MEETING) {
             std::unique_ptr<JoinMeetingInfo> meeting(reinterpret_cast<JoinMeetingInfo*>(wParam));

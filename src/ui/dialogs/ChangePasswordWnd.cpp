@@ -143,12 +143,10 @@ LRESULT CChangePasswordWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM
         case WM_TIMER:
             CountDown();
             break;
-        case WM_SHOW_ERROR_TEXT: {
-            std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(wParam));
-            if (text)
+        case WM_SHOW_ERROR_TEXT:
+            if (std::unique_ptr<std::wstring> text = TakePostedText(wParam))
                 ShowErrorText(*text);
             break;
-        }
         case WM_DIALOG_REPLY_STEP:
             OnReplyStep(wParam);
             break;

@@ -66,8 +66,7 @@ void CChangeUserNameWnd::InitWindow() {
 LRESULT CChangeUserNameWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL& bHandled) {
     bHandled = FALSE;
     if (uMsg == WM_SHOW_ERROR_TEXT) {
-        std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(wParam));
-        if (text)
+        if (std::unique_ptr<std::wstring> text = TakePostedText(wParam))
             ShowError(*text);
     } else if (uMsg == WM_DIALOG_REPLY_STEP) {
         if (wParam == kNameAccepted) {

@@ -20,7 +20,7 @@ void ReplyTarget::Detach() {
     // Posts happen under the same lock, so nothing new can arrive for the window after this.
     MSG queued;
     while (PeekMessageW(&queued, window_, WM_SHOW_ERROR_TEXT, WM_SHOW_ERROR_TEXT, PM_REMOVE))
-        delete reinterpret_cast<std::wstring*>(queued.wParam);
+        TakePostedText(queued.wParam);
     window_ = nullptr;
 }
 

@@ -48,6 +48,12 @@ private:
     bool retired_ = false;
 };
 
+// The heap text a posted message carries in wParam, from now on owned by the caller (null
+// when it carries none).
+inline std::unique_ptr<std::wstring> TakePostedText(WPARAM wParam) {
+    return std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(wParam));
+}
+
 // Posts `message` with a heap copy of `text` in wParam to `window` (the main window takes
 // ownership); frees the copy and logs when the post fails. True when posted.
 bool PostTextMessage(HWND window, UINT message, const std::wstring& text, LPARAM lParam);
