@@ -233,6 +233,19 @@ TEST_F(ChangePassword, ASentCodeCountsFiftyNineSecondsDown) {
     EXPECT_TRUE(requests[0].request.secure);
 }
 
+TEST_F(ChangePassword, TheCountdownTextIsNeverAFormat) {
+    win32::testing::ManualClock clock;
+    uitest::Translations odd({{"ReSend", "%s%n重发%d秒%d"}});
+    Run([&](UiWindow& window) {
+        ASSERT_TRUE(window.Click(L"send_vcode_btn"));
+        ASSERT_TRUE(WaitForText(window, L"send_vcode_btn", L"%s%n重发59秒%d"));
+        clock.Advance(1000ms);
+        driver_.Pump();
+        EXPECT_EQ(window.Text(L"send_vcode_btn"), L"%s%n重发58秒%d");
+        EXPECT_TRUE(window.Click(L"cancel_btn"));
+    });
+}
+
 TEST_F(ChangePassword, ARefusedCodeRequestShowsWhyAndFreesTheButton) {
     struct Case {
         Reply reply;

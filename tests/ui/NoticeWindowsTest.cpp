@@ -65,9 +65,11 @@ TEST_F(NoticeWindows, ShowConfirmWndShowsTheButtonsOfItsMaskAndReturnsWhatWasPre
     } cases[] = {
         {1, true, false, false, L"accept_btn", CLOSE_CODE_ACCEPT},
         {2, false, true, false, L"cancel_btn", CLOSE_CODE_CANCEL},
+        {3, true, true, false, L"accept_btn", CLOSE_CODE_ACCEPT},
         {4, false, false, true, L"closebtn", kNoCode},
         {5, true, false, true, L"accept_btn", CLOSE_CODE_ACCEPT},
         {5, true, false, true, L"closebtn", kNoCode},
+        {6, false, true, true, L"cancel_btn", CLOSE_CODE_CANCEL},
         {7, true, true, true, L"cancel_btn", CLOSE_CODE_CANCEL},
         {7, true, true, true, nullptr, kNoCode},
         {0, false, false, false, nullptr, kNoCode},
