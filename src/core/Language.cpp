@@ -2,6 +2,7 @@
 
 #include <cwctype>
 #include <mutex>
+#include <string_view>
 
 #include "core/LanguageTable.h"
 #include "core/Log.h"
@@ -27,6 +28,16 @@ bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
         return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return true;
+}
+
+// What config.ini may name: letters, digits, "-" and "_". The tag travels in a request
+// header and names a file, so a line break, a separator or a quote never comes through.
+bool IsLanguageTag(std::wstring_view tag) {
+    for (wchar_t c : tag)
+        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' ||
+              c == L'_'))
             return false;
     return true;
 }
@@ -61,8 +72,12 @@ std::string GetLanguage() {
     wchar_t configured[10] = {};
     GetPrivateProfileStringW(L"Local", L"Language", L"Error", configured, 10, ConfigPath().c_str());
     if (!SameIgnoringCase(configured, L"Error")) {
-        cached = WideToAnsi(configured);
-        return cached;
+        if (IsLanguageTag(configured)) {
+            cached = WideToAnsi(configured);
+            return cached;
+        }
+        LOGW << "config.ini names a language with characters no language tag holds; the system's language is "
+                "used";
     }
     switch (GetUserDefaultUILanguage()) {
         case 2052:

@@ -38,6 +38,7 @@
 #include "db/dbhelper.h"
 #include "net/BusinessLogic.h"
 #include "net/ProxyAndDeviceInfo.h"
+#include "net/RequestLines.h"
 #include "net/TlsClientContext.h"
 #include "win32/Files.h"
 
@@ -107,6 +108,7 @@ bool PostArchive(const std::wstring& url, const std::wstring& archivePath, const
         form.addPart("file", new Poco::Net::FilePartSource(WideToUtf8(archivePath), archiveName,
                                                            "application/octet-stream"));
         form.prepareSubmit(request);
+        net::CheckRequestLines(WideToUtf8(url), request);
         form.write(session.sendRequest(request));
 
         Poco::Net::HTTPResponse response;

@@ -122,6 +122,13 @@ TEST_F(LanguageTest, LanguageComesFromConfigOrTheSystem) {
         {"[local]\nlanguage = fr-FR\n", 2052, "fr-FR"},
         {"[Local]\nLanguage=0123456789\n", 2052, "012345678"},
         {"[Local]\nLanguage=\n", 2052, ""},
+        {"[Local]\nLanguage=zh_Hant-1\n", 2052, "zh_Hant-1"},
+        // Only letters, digits, "-" and "_": anything else is no tag, and the system decides.
+        {"[Local]\nLanguage=zh\rTW\n", 2052, "zh-CN"},
+        {"[Local]\nLanguage=en US\n", 1028, "zh-TW"},
+        {"[Local]\nLanguage=../x\n", 1033, "en-US"},
+        {"[Local]\nLanguage=fr;FR\n", 1033, "en-US"},
+        {"[Local]\nLanguage=d\xC3\xA9\n", 1033, "en-US"},
     };
     for (const Case& c : cases) {
         fs::remove(UserFolder() / "config.ini");
