@@ -55,7 +55,7 @@ void InitConfig() {
     LOGI << "lang path : " << folder;
     Table().Clear();
     if (IsFileName(language))
-        Table().Load(WideToAnsi(folder + AnsiToWide(language) + L".lang"));
+        Table().Load(Utf8Path(folder + AnsiToWide(language) + L".lang"));
 }
 
 std::wstring GetLangString(const std::string& key, const std::wstring& defaultText) {

@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SecondStartTest, TheProgramHandsItsLinkToTheRunningInstanceAndExits) {
-    testsupport::ScratchHome home;
+    // A home whose name code page 936 cannot write: the log still goes into it.
+    testsupport::ScratchHome home(testsupport::kUnencodableHomePrefix);
     testsupport::ChildProcess running(INSTANCE_HELPER, {"instance", ""});
     ASSERT_TRUE(running.WaitForLine("holder"));
 
@@ -29,6 +30,7 @@ TEST(SecondStartTest, TheProgramHandsItsLinkToTheRunningInstanceAndExits) {
     EXPECT_EQ(running.WaitForLine("link "), "link " + link);
 
     std::string log;
+    ASSERT_TRUE(fs::is_directory(home.Data() / "OrsenTest" / "logs"));
     for (const auto& file : fs::directory_iterator(home.Data() / "OrsenTest" / "logs"))
         log += testsupport::ReadFileBytes(file.path());
     EXPECT_NE(log.find("Orsen process currently exists, call the original process! auto logout!"),
