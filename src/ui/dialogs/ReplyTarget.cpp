@@ -1,5 +1,7 @@
 #include "ui/dialogs/ReplyTarget.h"
 
+#include <utility>
+
 #include "core/Log.h"
 #include "core/WindowMessages.h"
 #include "win32/Message.h"
@@ -14,14 +16,18 @@ void ReplyTarget::Attach(HWND window) {
 }
 
 void ReplyTarget::Detach() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (window_ == nullptr)
+    HWND window = nullptr;
+    {
+        // Posts happen under the lock and only to an attached window, so once it is
+        // detached nothing new can arrive for it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(window, window_);
+    }
+    if (window == nullptr)
         return;
-    // Posts happen under the same lock, so nothing new can arrive for the window after this.
     MSG queued;
-    while (PeekMessageW(&queued, window_, WM_SHOW_ERROR_TEXT, WM_SHOW_ERROR_TEXT, PM_REMOVE))
-        TakePostedText(queued.wParam);
-    window_ = nullptr;
+    while (PeekMessageW(&queued, window, WM_SHOW_ERROR_TEXT, WM_SHOW_ERROR_TEXT, PM_REMOVE))
+        TakePostedText(queued.wParam).reset();
 }
 
 void ReplyTarget::Retire() {
