@@ -326,8 +326,10 @@ void CChangePasswordWnd::ResetPassword() {
         int code = 0;
         const bool answered = ReadReplyCode(status, reply, "restPassword", code);
         if (answered && code == 0) {
-            target->PostText(GetLangString("PwdResetSuccess", L"密码重置成功,请登录"));
+            // Set before anyone can see the success, so the backend's own notice of the
+            // change is already known as this client's.
             g_bPasswordChangedHere = true;
+            target->PostText(GetLangString("PwdResetSuccess", L"密码重置成功,请登录"));
             // The success text stays while this worker waits; no window is blocked.
             std::this_thread::sleep_for(kResetNoticeTime);
             // The main window signs out even when the window was closed meanwhile: the
