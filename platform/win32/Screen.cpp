@@ -67,6 +67,7 @@ Model& TheModel() {
 }
 
 std::atomic<LONG> g_cursorX{0};
+thread_local int t_failingMonitorInfoCalls = 0;
 std::atomic<LONG> g_cursorY{0};
 
 const Monitor& PrimaryLocked(const Model& model) {
@@ -208,6 +209,10 @@ bool ChangeMonitorDpi(HMONITOR handle, UINT dpi) {
     return true;
 }
 
+void FailMonitorInfoCalls(int count) {
+    t_failingMonitorInfoCalls = count;
+}
+
 POINT CursorPosition() {
     return POINT{g_cursorX.load(std::memory_order_relaxed), g_cursorY.load(std::memory_order_relaxed)};
 }
@@ -245,6 +250,10 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags) {
 BOOL GetMonitorInfoW(HMONITOR handle, MONITORINFO* info) {
     if (!info || info->cbSize < sizeof(MONITORINFO))
         return FALSE;
+    if (t_failingMonitorInfoCalls > 0) {
+        --t_failingMonitorInfoCalls;
+        return FALSE;
+    }
     Model& model = TheModel();
     std::lock_guard<std::mutex> lock(model.mutex);
     const Monitor* monitor = ByHandleLocked(model, handle);

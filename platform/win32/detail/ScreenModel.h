@@ -24,5 +24,7 @@ void SetMonitors(const std::vector<MonitorLayout>& monitors);
 // (see win32/testing/ScreenSetup.h). False for a handle that is no monitor.
 bool ChangeMonitorDpi(HMONITOR monitor, UINT dpi);
 POINT CursorPosition();
+// The next `count` GetMonitorInfoW calls of this thread fail (tests).
+void FailMonitorInfoCalls(int count);
 
 }  // namespace win32::detail

@@ -31,8 +31,13 @@ bool SetMonitorDpi(HMONITOR monitor, UINT dpi) {
     return detail::ChangeMonitorDpi(monitor, dpi);
 }
 
+void FailMonitorInfoCalls(int count) {
+    detail::FailMonitorInfoCalls(count);
+}
+
 void ResetScreen() {
     detail::SetMonitors({});
+    detail::FailMonitorInfoCalls(0);
     SetCursorPos(0, 0);
 }
 
