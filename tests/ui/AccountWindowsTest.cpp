@@ -150,9 +150,8 @@ TEST_F(PersonalInfo, TheLeftArrowKeyAndLosingTheFocusCloseItWithOneAndPostNothin
     EXPECT_TRUE(main_.messages.empty());
 }
 
-// Disabled until the window-library stand-in lets a window's own handler see Escape before
-// the library closes the window with 0.
-TEST_F(PersonalInfo, DISABLED_EscapeClosesItWithOne) {
+// The pop-up's own handler sees Escape before the library would close the window with 0.
+TEST_F(PersonalInfo, EscapeClosesItWithOne) {
     EXPECT_EQ(Run([&](UiWindow& window) { EXPECT_TRUE(window.PressKey(VK_ESCAPE)); }),
               static_cast<UINT>(CLOSE_CODE_DEFAULT));
     EXPECT_TRUE(main_.messages.empty());
