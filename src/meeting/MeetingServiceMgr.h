@@ -7,6 +7,9 @@
 // Threads: the main thread and the page bridge's renderer thread call it; engine events
 // arrive on the main thread, raw audio on the engine's audio thread. Every operation that
 // needs a missing engine object, or a meeting that does not run, answers false (null, 0, "").
+// The manager's own values (spotlight, remembered options, left users) are updated before the
+// sink hears the event; once SetEvent or ClearEvent has returned, no event reaches a sink
+// that is no longer registered, the raw audio included.
 
 #include <atomic>
 #include <cstdint>
@@ -55,6 +58,8 @@ public:
     bool Uninit();
     // The one receiver of forwarded events; null clears it.
     void SetEvent(IMeetingserviceMgrEvent* sink);
+    // Clears the receiver when it is `sink` (a window being destroyed), else changes nothing.
+    void ClearEvent(IMeetingserviceMgrEvent* sink);
 
     bool IsInMeeting(bool log);  // the status is none of 0, 7 and 8
     int GetMeetingStatus();
@@ -250,6 +255,8 @@ private:
     bool created_ = false;
     std::atomic<int> spotlightUser_{-1};
     std::atomic<IMeetingserviceMgrEvent*> sink_{nullptr};
+    // Held while raw audio is handed to the sink, so that changing the sink waits for it.
+    std::mutex audioSinkMutex_;
     HLVSDK::IMeetingService* meetingService_ = nullptr;
     HLVSDK::ISettingService* settingService_ = nullptr;
     HLVSDK::IUIHooker* hooker_ = nullptr;
