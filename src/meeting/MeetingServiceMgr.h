@@ -20,6 +20,8 @@
 #include "meeting/IMeetingserviceMgrEvent.h"
 #include "meetingsdk/Sdk.h"
 
+struct MeetingFacts;
+
 // A live stream to start: the streaming address, its key (a secret) and the broadcast page.
 struct LiveStreamRequest {
     std::wstring streamingUrl;
@@ -126,6 +128,14 @@ public:
     HLVSDK::IUserInfo* GetUserInfoByUserID(unsigned int userId);
     HLVSDK::IMeetingParticipantsController* GetParticipantsController() { return participants_; }
 
+    // ---- The meeting's people for the pages (meeting/ParticipantsJson.h) ----
+    // "" without the engine's list, or when building fails (logged). The waiting room lists
+    // only users who are not participants too; "" without a waiting-room controller.
+    std::wstring GetJsonParticipantsList();
+    std::wstring GetJsonWatiRoomUserList();
+    // A participant is shown exactly as `name`, or as "HD_" followed by it (a room system).
+    bool IsUserInMeetingByName(const std::wstring& name);
+
     bool AllowLocalRecording(unsigned int userId);
     bool DisAllowLocalRecording(unsigned int userId);
     std::wstring GetRecordingFolder();
@@ -153,6 +163,8 @@ private:
     void ApplySettingDialogPages();
     bool ApplyJoinRules(bool audioOff, bool videoOff, bool muteOnJoin, bool videoOffOnJoin, bool mayTurnOff);
     void ClearLeftUsers();
+    int LocalRecordingSupport(unsigned int userId);
+    MeetingFacts CurrentMeetingFacts();
     // Calls `act` with the user id of every participant marked as this client.
     template <class Act>
     void ForEachMySelf(Act act);

@@ -68,6 +68,12 @@ public:
     // way the expected mobile number and token are cleared afterwards.
     bool ApplyLoginData(const Json::Value& loginData, std::string& plainData);
 
+    // Meeting reports that read the engine (defined with the meeting-engine wrappers) ------
+
+    // A participant's display name and, for a room system named "HD_...", its IM account
+    // (otherwise `imAccount` stays as passed). False when the meeting or the user is unknown.
+    bool GetParticipantIMAccount(unsigned int userId, std::wstring& name, std::wstring& imAccount);
+
     // Log upload on demand (net/LogUpload.h) ----------------------------------------------
 
     // Zips the client's recent log files (this run's log left out) into "file.zip" beside

@@ -5,3 +5,4 @@ halvo_test(meeting_controls_test LABEL meeting SOURCES MeetingControlsTest.cpp D
 halvo_test(meeting_events_test LABEL meeting SOURCES MeetingEventsTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
 halvo_test(meeting_h323_call_test LABEL meeting SOURCES H323CallManagerTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
 halvo_test(meeting_network_helper_test LABEL meeting SOURCES NetworkHelperTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
+halvo_test(meeting_participants_json_test LABEL meeting SOURCES ParticipantsJsonTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
