@@ -17,6 +17,7 @@
 #include "core/LogFileEntry.h"
 #include "win32/Types.h"
 
+struct JoinMeetingInfo;
 struct LoginUserInfo;
 
 namespace DuiLib {
@@ -73,6 +74,10 @@ public:
     // A participant's display name and, for a room system named "HD_...", its IM account
     // (otherwise `imAccount` stays as passed). False when the meeting or the user is unknown.
     bool GetParticipantIMAccount(unsigned int userId, std::wstring& name, std::wstring& imAccount);
+    // The engine meeting and this client's engine user id of the meeting in progress, sent
+    // at status 3; waits for the request, whose reply is not read. Nothing without a record
+    // naming a meeting, a meeting manager or a signed-in user.
+    void NotifyCAPIMediaAttendeeJoin(const JoinMeetingInfo& meeting, int status);
 
     // Log upload on demand (net/LogUpload.h) ----------------------------------------------
 

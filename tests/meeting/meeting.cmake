@@ -6,3 +6,4 @@ halvo_test(meeting_events_test LABEL meeting SOURCES MeetingEventsTest.cpp DEPS 
 halvo_test(meeting_h323_call_test LABEL meeting SOURCES H323CallManagerTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
 halvo_test(meeting_network_helper_test LABEL meeting SOURCES NetworkHelperTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
 halvo_test(meeting_participants_json_test LABEL meeting SOURCES ParticipantsJsonTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
+halvo_test(meeting_media_join_test LABEL meeting SOURCES MediaJoinReportTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
