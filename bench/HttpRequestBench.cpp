@@ -59,7 +59,9 @@ Json::Value RequestBody() {
     return body;
 }
 
-void RawPocoRequest(const testsupport::TestService& service, bool https, const std::string& body) {
+// Out of line, so that a profile tells the two sides apart.
+__attribute__((noinline)) void RawPocoRequest(const testsupport::TestService& service, bool https,
+                                              const std::string& body) {
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     if (https)
         session = std::make_unique<Poco::Net::HTTPSClientSession>("127.0.0.1", service.Port(),
