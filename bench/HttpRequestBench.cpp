@@ -31,8 +31,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Language.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/SystemHelpers.h"
 #include "core/Text.h"
 #include "core/TimeHelpers.h"
 #include "db/dbhelper.h"
@@ -59,9 +61,18 @@ Json::Value RequestBody() {
     return body;
 }
 
+// The headers the layer sends, with a request id of the same form, so that both sides put
+// the same request on the wire.
+struct Headers {
+    std::string userAgent = GetUserAgent();
+    std::string language = GetLanguage();
+    std::string requestId = "1700000000000_" + GetMachineGuid();
+    std::string token;  // only over HTTPS, as the layer sends it
+};
+
 // Out of line, so that a profile tells the two sides apart.
 __attribute__((noinline)) void RawPocoRequest(const testsupport::TestService& service, bool https,
-                                              const std::string& body) {
+                                              const Headers& headers, const std::string& body) {
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     if (https)
         session = std::make_unique<Poco::Net::HTTPSClientSession>("127.0.0.1", service.Port(),
@@ -72,7 +83,11 @@ __attribute__((noinline)) void RawPocoRequest(const testsupport::TestService& se
     request.setChunkedTransferEncoding(true);
     request.setContentType("application/json;charset=utf-8");
     request.set("AppId", "52220657");
-    request.set("RID", "1700000000000_ABCDEF");
+    request.set("User-Agent", headers.userAgent);
+    request.set("Lang", headers.language);
+    request.set("RID", headers.requestId);
+    if (!headers.token.empty())
+        request.set("v-token", headers.token);
     session->sendRequest(request) << body;
     Poco::Net::HTTPResponse response;
     std::string reply;
@@ -141,10 +156,12 @@ public:
         const Json::Value body = RequestBody();
         const std::string bodyText = JsonToString(body);
         const std::wstring token = https ? L"token" : L"";  // the layer sends no token over plain HTTP
+        Headers headers;
+        headers.token = WideToAnsi(token);
         Batch batch;
         for (int i = 0; i < requests; ++i) {
             auto start = std::chrono::steady_clock::now();
-            RawPocoRequest(service, https, bodyText);
+            RawPocoRequest(service, https, headers, bodyText);
             auto middle = std::chrono::steady_clock::now();
             Json::Value reply = Request(base, L"v22/message/meetingStatusChange", token, body, NowEpochMs());
             auto end = std::chrono::steady_clock::now();
