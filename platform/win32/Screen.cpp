@@ -38,7 +38,8 @@ MonitorLayout DefaultMonitor() {
 void ReplaceLocked(Model& model, std::vector<MonitorLayout> layouts) {
     if (layouts.empty())
         layouts.push_back(DefaultMonitor());
-    if (std::none_of(layouts.begin(), layouts.end(), [](const MonitorLayout& layout) { return layout.primary; }))
+    if (std::none_of(layouts.begin(), layouts.end(),
+                     [](const MonitorLayout& layout) { return layout.primary; }))
         layouts.front().primary = true;
     model.monitors.clear();
     bool primaryTaken = false;
@@ -64,6 +65,7 @@ Model& TheModel() {
 }
 
 std::atomic<LONG> g_cursorX{0};
+thread_local int t_failingMonitorInfoCalls = 0;
 std::atomic<LONG> g_cursorY{0};
 
 const Monitor& PrimaryLocked(const Model& model) {
@@ -155,6 +157,10 @@ void SetMonitors(const std::vector<MonitorLayout>& monitors) {
     ReplaceLocked(model, monitors);
 }
 
+void FailMonitorInfoCalls(int count) {
+    t_failingMonitorInfoCalls = count;
+}
+
 POINT CursorPosition() {
     return POINT{g_cursorX.load(std::memory_order_relaxed), g_cursorY.load(std::memory_order_relaxed)};
 }
@@ -192,6 +198,10 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags) {
 BOOL GetMonitorInfoW(HMONITOR handle, MONITORINFO* info) {
     if (!info || info->cbSize < sizeof(MONITORINFO))
         return FALSE;
+    if (t_failingMonitorInfoCalls > 0) {
+        --t_failingMonitorInfoCalls;
+        return FALSE;
+    }
     Model& model = TheModel();
     std::lock_guard<std::mutex> lock(model.mutex);
     const Monitor* monitor = ByHandleLocked(model, handle);

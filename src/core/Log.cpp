@@ -111,7 +111,7 @@ bool StartFileLog(const std::wstring& path, Severity threshold, size_t maxBytes,
 
 bool StartLogging() {
     std::string path = BeginLogFilePath();
-    return !path.empty() && StartFileLog(AnsiToWide(path), Severity::Debug, 1000000, 5);
+    return !path.empty() && StartFileLog(Utf8ToWide(path), Severity::Debug, 1000000, 5);
 }
 
 bool ShouldLog(Severity severity) {

@@ -23,6 +23,7 @@
 #include "core/TimeHelpers.h"
 #include "net/HttpHooks.h"
 #include "net/HttpOutcome.h"
+#include "net/RequestLines.h"
 #include "net/TlsClientContext.h"
 
 namespace {
@@ -125,6 +126,7 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wide
                 request.set("v-token", WideToAnsi(runnable.token));
         }
 
+        net::CheckRequestLines(url, request);
         session->sendRequest(request) << body;
         RethrowNetworkFailure(*session);
         Poco::Net::HTTPResponse response;

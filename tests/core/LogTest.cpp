@@ -21,18 +21,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One home for the whole program: this run's log path is fixed at its first use.
+// One home for the whole program: this run's log path is fixed at its first use. Its name
+// holds characters code page 936 lacks: the log must still land inside it.
 testsupport::ScratchHome* g_home = nullptr;
 
 class HomeEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { g_home = new testsupport::ScratchHome(); }
+    void SetUp() override { g_home = new testsupport::ScratchHome(testsupport::kUnencodableHomePrefix); }
     void TearDown() override {
         delete g_home;
         g_home = nullptr;
     }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
+
+// The wide form of a path below the home: std::filesystem's own wide form takes the C locale,
+// which cannot convert the home's name.
+std::wstring Wide(const fs::path& path) {
+    return Utf8ToWide(path.string());
+}
 
 fs::path LogFolder() {
     return g_home->Data() / "OrsenTest" / "logs";
@@ -65,8 +72,7 @@ TEST(LogTest, StartLoggingWritesThisRunsFileWithTheRecordFields) {
 TEST(LogTest, RollingKeepsAtMostFiveFilesOfTheSizeLimit) {
     fs::path folder = g_home->Root() / "rolling";
     fs::create_directories(folder);
-    ASSERT_TRUE(
-        hlog::StartFileLog((folder / "20240105090507.log").wstring(), hlog::Severity::Debug, 1000000, 5));
+    ASSERT_TRUE(hlog::StartFileLog(Wide(folder / "20240105090507.log"), hlog::Severity::Debug, 1000000, 5));
     const std::string line(10000, 'x');
     for (int i = 0; i < 700; ++i)  // about seven files' worth
         LOGI << i << " " << line;
@@ -82,13 +88,12 @@ TEST(LogTest, RollingKeepsAtMostFiveFilesOfTheSizeLimit) {
                                                "20240105090507.log"}));
     EXPECT_NE(testsupport::ReadFileBytes(folder / "20240105090507.log").find("699 x"), std::string::npos);
     std::ofstream(folder / "plain-file") << "";
-    EXPECT_FALSE(
-        hlog::StartFileLog((folder / "plain-file" / "x.log").wstring(), hlog::Severity::Debug, 1000, 2));
+    EXPECT_FALSE(hlog::StartFileLog(Wide(folder / "plain-file" / "x.log"), hlog::Severity::Debug, 1000, 2));
 }
 
 TEST(LogTest, RedactedRecordsCarryNoSecret) {
     fs::path file = g_home->Root() / "redacted.log";
-    ASSERT_TRUE(hlog::StartFileLog(file.wstring(), hlog::Severity::Debug, 1000000, 5));
+    ASSERT_TRUE(hlog::StartFileLog(Wide(file), hlog::Severity::Debug, 1000000, 5));
     const char* password = "Hunter2-Pa55";
     const char* token = "eyJhbGciOiJIUzI1NiJ9.c2VjcmV0.sig";
     const char* meetingPassword = "778899";

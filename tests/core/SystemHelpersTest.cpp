@@ -204,11 +204,15 @@ TEST_F(SystemHelpersTest, FoldersLieUnderTheRoamingFolderAndAreCreatedOneLevelDe
     EXPECT_TRUE(EnsureDirectory((data / "OrsenTest").wstring()));
     EXPECT_FALSE(EnsureDirectory((data / "a" / "b").wstring()));
 
-    std::string nested = WideToAnsi(Utf8ToWide((home_.Root() / "a" / "中文" / "b").string()));
-    EXPECT_FALSE(PathExistsA(nested));
-    EXPECT_TRUE(CreateDirectoryRecursiveA(nested));
-    EXPECT_TRUE(PathExistsA(nested));
-    EXPECT_TRUE(std::filesystem::is_directory(home_.Root() / "a" / u8"中文" / "b"));
+    // Narrow paths are UTF-8: also characters code page 936 lacks name their folder.
+    for (const char* name : {"中文", "\xF0\x9F\x99\x82\xC3\xB0"}) {  // Chinese; an emoji and "ð"
+        std::string nested = (home_.Root() / "a" / name / "b").string();
+        EXPECT_FALSE(PathExistsA(nested)) << name;
+        EXPECT_TRUE(CreateDirectoryRecursiveA(nested)) << name;
+        EXPECT_TRUE(PathExistsA(nested)) << name;
+        EXPECT_TRUE(std::filesystem::is_directory(home_.Root() / "a" / name / "b")) << name;
+        EXPECT_EQ(Utf8Path(Utf8ToWide(nested)), nested);
+    }
     EXPECT_TRUE(FileExists((home_.Root() / "a").wstring()));
 }
 

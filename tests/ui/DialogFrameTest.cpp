@@ -123,6 +123,28 @@ TEST_F(DialogFrame, CenterWindowOnMonitorUsesTheOwnersMonitorWhenTheOwnerCannotH
     }
 }
 
+// A monitor that answers nothing (unplugged since its handle was taken): the dialog is
+// centred on the primary monitor's work area rather than placed from unread memory.
+TEST_F(DialogFrame, CenterWindowOnMonitorFallsBackToThePrimaryMonitorWhenTheOwnersCannotBeRead) {
+    win32::testing::SetMonitors({{Rect(0, 0, 1920, 1080), Rect(0, 0, 1920, 1040), 96, true},
+                                 {Rect(1920, 0, 1920, 1080), Rect(1920, 0, 1920, 1050), 96, false}});
+    PlainWnd owner(L"OwnerWnd", L"AlertWnd.xml");
+    ASSERT_TRUE(owner.Open(nullptr, Rect(2000, 100, 300, 300)));
+    PlainWnd dialog(L"DialogWnd", L"AlertWnd.xml");
+    ASSERT_TRUE(dialog.Open(owner.GetHWND(), Rect(0, 0, 500, 300)));
+    POINT placed{-1, -1};
+    driver_.WhenModal(L"DialogWnd", [&](UiWindow& window) {
+        placed = TopLeft(window.Rect());
+        PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+    });
+    win32::testing::FailMonitorInfoCalls(1);
+    EXPECT_EQ(CBusinessLogic::CenterWindowOnMonitor(owner.GetHWND(), &dialog), 0u);
+    win32::testing::FailMonitorInfoCalls(0);
+    EXPECT_EQ(placed.x, 710);
+    EXPECT_EQ(placed.y, 100);
+    DestroyWindow(owner.GetHWND());
+}
+
 // The same dialog run over the calling window on the 1920 x 1080 primary screen.
 TEST_F(DialogFrame, ShowModalCenteredFallsBackToThePrimaryScreenAndClampsRightAndBottom) {
     struct Case {

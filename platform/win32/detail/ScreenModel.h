@@ -21,5 +21,7 @@ RECT WorkAreaNearest(const RECT& rect);
 // Replaces the monitors (the first is primary unless one says so); empty restores the default.
 void SetMonitors(const std::vector<MonitorLayout>& monitors);
 POINT CursorPosition();
+// The next `count` GetMonitorInfoW calls of this thread fail (tests).
+void FailMonitorInfoCalls(int count);
 
 }  // namespace win32::detail

@@ -27,8 +27,13 @@ void SetMonitors(const std::vector<MonitorSetup>& monitors) {
     detail::SetMonitors(layouts);
 }
 
+void FailMonitorInfoCalls(int count) {
+    detail::FailMonitorInfoCalls(count);
+}
+
 void ResetScreen() {
     detail::SetMonitors({});
+    detail::FailMonitorInfoCalls(0);
     SetCursorPos(0, 0);
 }
 
