@@ -129,7 +129,7 @@ TEST(LogTest, EveryRecordLoggedBeforeTheProcessDiesIsInTheFiles) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (!hlog::StartFileLog((folder / "dying.log").wstring(), hlog::Severity::Debug, 20000, 5))
+            if (!hlog::StartFileLog(Wide(folder / "dying.log"), hlog::Severity::Debug, 20000, 5))
                 std::_Exit(1);
             std::vector<std::thread> threads;
             for (int t = 0; t < kThreads; ++t)
