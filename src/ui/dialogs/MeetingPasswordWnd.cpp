@@ -14,6 +14,7 @@
 #include "core/WindowScaling.h"
 #include "duilib/Button.h"
 #include "duilib/Edit.h"
+#include "net/BusinessLogic.h"
 #include "net/HttpRequest.h"
 #include "ui/dialogs/BackendReply.h"
 #include "ui/dialogs/ControlLookup.h"
@@ -47,41 +48,6 @@ void PostMeeting(HWND mainWnd, UINT message, const JoinMeetingInfo& meeting, LPA
         delete payload;
         LOGE << "post " << message << " failed: the main window is gone";
     }
-}
-
-// The backend's description of a meeting as a join record; its subtitle settings become the
-// session's. A member of the wrong type ends the reading (false); missing ones read empty.
-bool ParseMeetingData(const Json::Value& data, JoinMeetingInfo& meeting) {
-    try {
-        std::shared_ptr<const LoginUserInfo> user = gdata::GlobalData::getInstance().getLoginInfo();
-        meeting.IsOwner = user && user->UserId == Utf8ToWide(data.get("OwnerId", "").asString());
-        meeting.MeetingId = Utf8ToWide(data.get("Id", "").asString());
-        meeting.MeetingType = data.get("MeetingType", 0).asInt();
-        meeting.MuteAudioJoin = data.get("MuteAudioJoin", false).asBool();
-        meeting.MuteVideoJoin = data.get("MuteVideoJoin", false).asBool();
-        meeting.Pending = true;
-        meeting.Password = Utf8ToWide(data.get("Password", "").asString());
-        meeting.OrderMode = data.get("OrderMode", 0).asInt();
-        meeting.Status = data.get("Status", 0).asInt();
-        const Json::Value& subtitles = data["SubtitleAndSummary"];
-        const bool openSubtitle = subtitles.get("OpenSubtitle", false).asBool();
-        const bool openSummary = subtitles.get("OpenSummary", false).asBool();
-        const std::string groupId = subtitles.get("IMGroupId", "").asString();
-        const std::string meetingId = data.get("Id", "").asString();
-        gdata::GlobalData::getInstance().updateSubtitleStyle([&](SubtitleStyle& style) {
-            style.isShowSubtitles = false;
-            style.isOpenSubtitles = openSubtitle;
-            style.isOpenSummary = openSummary;
-            style.groupId = groupId;
-            style.meetingId = meetingId;
-        });
-        return true;
-    } catch (const Json::Exception& error) {
-        LOGI << "[ParseMeetingData]  JSON data parsing exceptions: " << error.what();
-    } catch (...) {
-        LOGI << "[ParseMeetingData] JSON data resolves unknown exceptions!";
-    }
-    return false;
 }
 
 }  // namespace
@@ -253,7 +219,7 @@ void CMeetingPasswordWnd::OnJoinReply(const std::shared_ptr<JoinState>& state, c
     const bool inMeeting = state->inMeeting;
     JoinMeetingInfo meeting;
     if (code == 0 || code == kMeetingNotStarted) {
-        ParseMeetingData(reply["Data"], meeting);
+        CBusinessLogic::GetInstance().ParseJoinMeetingInfo(reply["Data"], meeting);
         meeting.MeetingNo = link.MeetingNo;
         meeting.StartFlag = link.Action;
         meeting.MeetingFrom = kFromLaunchLink;
