@@ -70,14 +70,17 @@ void Walk(int dir, const std::wstring& path, std::vector<std::wstring>& files, i
 
 namespace {
 
-std::mutex g_logPathMutex;
-std::string g_logPath;
+// Never destroyed: the log upload asks for this run's file while the process exits.
+std::mutex& g_logPathMutex = *new std::mutex;
+std::string& g_logPath = *new std::string;
 
 std::string NewLogFilePath() {
     std::wstring folder = GetAppDataSubdir(L"OrsenTest/logs");
     if (folder.empty())
         return std::string();
-    std::string narrow = WideToAnsi(folder);
+    std::string narrow = Utf8Path(folder);
+    if (narrow.empty())
+        return std::string();
     if (!PathExistsA(narrow))
         CreateDirectoryRecursiveA(narrow);
     return narrow + "/" + FormatNowCompact() + ".log";

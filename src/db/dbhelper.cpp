@@ -137,6 +137,7 @@ bool dbhelper::CreateDBFile() {
         LOGW << "the chat database opens after the main one: " << error.what();
     }
     OpenMainFile(folder);
+    ++proxyRevision_;  // another file, another proxy row
     return chat.valid() ? chat.get() : OpenChatFile(folder);
 }
 
@@ -194,6 +195,7 @@ bool dbhelper::CloseDB() {
         std::lock_guard<std::recursive_mutex> hold(mainUse_);
         closed = main_.Close() && closed;
     }
+    ++proxyRevision_;
     std::lock_guard<std::recursive_mutex> hold(chatUse_);
     return chat_.Close() && closed;
 }
