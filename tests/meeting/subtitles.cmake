@@ -6,3 +6,7 @@ halvo_test(meeting_subtitle_protocol_test LABEL meeting
 halvo_test(meeting_subtitle_service_test LABEL meeting
     SOURCES SubtitleServiceTest.cpp ../platform/win32/TestWindow.cpp
     DEPS ${HALVO_MEETING_TEST_DEPS} halvo::speexdsp Poco::Foundation)
+halvo_test(meeting_subtitle_windows_test LABEL meeting
+    SOURCES SubtitleWindowsTest.cpp
+    DEPS ${HALVO_MEETING_TEST_DEPS} duilib_testing)
+halvo_test_skin(meeting_subtitle_windows_test)
