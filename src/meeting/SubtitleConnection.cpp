@@ -52,6 +52,7 @@ void BlockSigpipe() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+// Runs a thread's body; when it throws, logs it and runs `onThrow`, which must not throw.
 void RunGuarded(const char* name, const std::function<void()>& body, const std::function<void()>& onThrow) {
     try {
         body();
@@ -61,8 +62,11 @@ void RunGuarded(const char* name, const std::function<void()>& body, const std::
     } catch (...) {
         LOGE << "the subtitle " << name << " thread failed";
     }
-    if (onThrow)
+    try {
         onThrow();
+    } catch (...) {
+        LOGE << "the subtitle " << name << " thread could not recover";
+    }
 }
 
 bool SubtitleSwitchOn() {
@@ -149,6 +153,8 @@ void SubtitleHelper::InitWebsocket() {
         RunGuarded(
             "connection", [this, stopsSeen] { ConnectLoop(stopsSeen); },
             [this] {
+                if (connection_)
+                    CloseConnection(false);  // its sender and receiver end before it goes
                 std::lock_guard<std::mutex> lock(stateMutex_);
                 connectThreadRunning_ = false;
             });
