@@ -326,7 +326,7 @@ public:
         Engine& engine = Engine::Instance();
         std::lock_guard<std::mutex> lock(engine.mutex);
         engine.Record("hooker.IsHooking");
-        return engine.state.hooking;
+        return engine.hooking;
     }
     SDKError Pause() override { return SetHooking("hooker.Pause", false); }
     SDKError Stop() override { return SetHooking("hooker.Stop", false); }
@@ -339,7 +339,7 @@ private:
             return static_cast<SDKError>(code);
         if (!engine.state.initialised)
             return SDKERR_NOT_INITIALISED;
-        engine.state.hooking = hooking;
+        engine.hooking = hooking;
         return SDKERR_OK;
     }
 };

@@ -101,7 +101,7 @@ bool CMeetingServiceMgr::Init() {
     if (HLVSDK::IRecordingSettingContext* recording = settingService_->GetRecordingSettings()) {
         std::wstring folder = GetDocumentsDir() + L"/hlv";
         if (ReadDefaultConfig("RecordingSettings").empty()) {
-            WriteDefaultConfig("RecordingSettings", WideToAnsi(folder));
+            WriteDefaultConfig("RecordingSettings", Utf8Path(folder));
             EnsureDirectory(folder);  // not reported: the engine gets the path all the same
             recording->SetRecordingPath(folder.c_str());
         }

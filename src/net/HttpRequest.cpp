@@ -23,6 +23,7 @@
 #include "core/TimeHelpers.h"
 #include "net/HttpHooks.h"
 #include "net/HttpOutcome.h"
+#include "net/RequestLines.h"
 #include "net/TlsClientContext.h"
 
 namespace {
@@ -85,10 +86,10 @@ void RethrowNetworkFailure(Poco::Net::HTTPClientSession& session) {
 }
 
 // Steps from the URL to the outcome; never throws.
-net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::string& requestId,
-                          const std::string& logPath) {
+net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wideUrl,
+                          const std::string& requestId, const std::string& logPath) {
     try {
-        const std::string url = WideToAnsi(runnable.baseUrl + runnable.path);
+        const std::string url = WideToAnsi(wideUrl);
         const std::string logUrl = hlog::RedactUrl(url);
         Poco::URI uri(url);
         const bool plain = uri.getScheme() == "http";
@@ -125,6 +126,7 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::string& reque
                 request.set("v-token", WideToAnsi(runnable.token));
         }
 
+        net::CheckRequestLines(url, request);
         session->sendRequest(request) << body;
         RethrowNetworkFailure(*session);
         Poco::Net::HTTPResponse response;
@@ -167,20 +169,21 @@ void RunWorker(HttpRunnable runnable) {
 
 void doHttpPost(HttpRunnable runnable) {
     std::string logPath;
-    std::wstring requestId = runnable.requestId;
+    std::wstring url;
+    std::wstring requestId = std::move(runnable.requestId);
     net::HttpOutcome outcome;
     try {
+        url = runnable.baseUrl + runnable.path;
         logPath = hlog::RedactUrl(WideToAnsi(runnable.path));
         if (requestId.empty())
             MakeRequestId(requestId);
-        outcome = Exchange(runnable, WideToAnsi(requestId), logPath);
+        outcome = Exchange(runnable, url, WideToAnsi(requestId), logPath);
     } catch (...) {
         outcome = net::OutcomeOfCurrentException(logPath);
     }
     Deliver(runnable.callback, outcome, logPath);
     try {
-        net::ReportFinishedRequest(runnable.startTime, requestId, runnable.baseUrl + runnable.path,
-                                   outcome.status);
+        net::ReportFinishedRequest(runnable.startTime, requestId, url, outcome.status);
     } catch (...) {
         LOGE << "request trace error";
     }

@@ -64,6 +64,7 @@ void Reset() {
     detail::StopAudioThread();
     std::lock_guard<std::mutex> lock(engine.mutex);
     engine.state = EngineState();
+    engine.hooking = false;
     engine.ReleaseKept();
 }
 
@@ -490,21 +491,11 @@ HWND SettingsDialog() {
     return Locked([](Engine&, EngineState& state) { return state.settingsDialog; });
 }
 bool IsHooking() {
-    return Locked([](Engine&, EngineState& state) { return state.hooking; });
+    return Engine::Instance().hooking.load();
 }
 
 void HookMessage(int kind, const MSG& message) {
-    Engine& engine = Engine::Instance();
-    engine.Post([&engine, kind, message] {
-        IUIHookerEvent* listener = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(engine.mutex);
-            if (engine.state.hooking)
-                listener = std::get<IUIHookerEvent*>(engine.state.listeners);
-        }
-        if (listener)
-            listener->onUIActionNotify(kind, message);
-    });
+    detail::ReportHookedMessage(kind, message);
 }
 
 void FeedAudio(const std::vector<int16_t>& samples) {

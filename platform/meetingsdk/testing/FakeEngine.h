@@ -156,14 +156,19 @@ void SetVirtualBackgroundSupported(bool supported);
 // A meeting-window option or UI-controller switch by its operation name; null when never set.
 std::optional<bool> Option(const std::string& operation);
 
-// The engine's windows during a meeting (the control panel is a child of the meeting window,
-// class "HLVControlPanelClass"); null outside one. Tests move or hide them with the win32 calls.
+// The engine's windows during a meeting, of the classes in meetingsdk/WindowClasses.h; null
+// outside one. The meeting window starts at (160, 90), 1280 x 720, shown; its control panel
+// is a shown child window 60 pixels high along its bottom edge, which the meeting window keeps
+// there, as wide as itself, when its size changes. Tests move, size, show and hide them with
+// the win32 calls (MoveWindow, SetWindowPos, ShowWindow); while hooking runs, what the windows
+// receive of it reaches the hooker's listener (see meetingsdk/UIHooker.h).
 HWND MeetingWindow();
 HWND SecondView();
 HWND ControlPanel();
 HWND SettingsDialog();
 bool IsHooking();
-// While hooking runs: raises onUIActionNotify with the message.
+// While hooking runs: raises onUIActionNotify with the message, as if a hooked window had
+// received it.
 void HookMessage(int kind, const MSG& message);
 
 // ---- Raw audio (any thread) ----------------------------------------------------------
