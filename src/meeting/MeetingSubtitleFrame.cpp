@@ -1,7 +1,7 @@
 #include "meeting/MeetingSubtitleFrame.h"
 
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "core/GlobalData.h"
 #include "core/Language.h"
@@ -10,14 +10,13 @@
 #include "duilib/Label.h"
 #include "meeting/MeetingSubtitlePopFrame.h"
 #include "meeting/SubtitleHelper.h"
+#include "meetingsdk/WindowClasses.h"
 #include "win32/Window.h"
 #include "win32/WindowClass.h"
 #include "win32/WindowPlacement.h"
 
 namespace {
 
-// The window class of the engine's control panel, a child of its meeting window.
-constexpr char kControlPanelClass[] = "HLVControlPanelClass";
 constexpr DWORD kWhiteText = 0x202020;
 constexpr DWORD kLightBackground = 0x99FFFFFF;
 constexpr DWORD kDarkBackground = 0x99000000;
@@ -25,9 +24,10 @@ constexpr DWORD kDarkBackground = 0x99000000;
 HWND g_controlPanel = nullptr;
 
 BOOL CALLBACK NoteControlPanel(HWND window, LPARAM) {
+    static const std::wstring wide(HLVSDK::kControlPanelClass);
+    static const std::string panelClass(wide.begin(), wide.end());  // ASCII
     char name[1024] = {};
-    if (GetClassNameA(window, name, static_cast<int>(sizeof name)) > 0 &&
-        std::strcmp(name, kControlPanelClass) == 0)
+    if (GetClassNameA(window, name, static_cast<int>(sizeof name)) > 0 && panelClass == name)
         g_controlPanel = window;  // the last one found wins
     return TRUE;
 }
