@@ -53,6 +53,22 @@ protected:
     int64_t NowSeconds() const override { return now; }
 };
 
+// What the main window does with the engine's window reports: the meeting window moved or
+// changed size, dock the visible bar again; a panel changed place or visibility, follow it.
+struct FollowingSink : MeetingSink {
+    void onUIHookerMessage(int kind, MSG message) override {
+        if (!bar)
+            return;
+        if (kind == HLVSDK::HOOKED_WINDOW_MEETING &&
+            (message.message == WM_MOVE || message.message == WM_SIZE) && bar->IsVisible())
+            bar->DockToMeetingWindow();
+        if (kind == HLVSDK::HOOKED_WINDOW_CONTROL_PANEL && message.message == WM_WINDOWPOSCHANGED &&
+            message.hwnd)
+            bar->FollowMeetingWindow(message.hwnd);
+    }
+    MeetingSubtitleFrame* bar = nullptr;
+};
+
 class SubtitleWindows : public MeetingFixture {
 protected:
     void SetUp() override {
@@ -155,6 +171,37 @@ TEST_F(SubtitleWindows, TheBarDocksAboveTheControlPanelOrAlongTheTop) {
     bar_.DockToMeetingWindow();
     EXPECT_EQ(BarRect(), Rect(0, 0, 0, 0));
     EXPECT_TRUE(bar_.IsVisible());
+}
+
+TEST_F(SubtitleWindows, TheBarFollowsTheEngineWindowsItIsToldAbout) {
+    CreateWindows();
+    FollowingSink follower;
+    follower.bar = &bar_;
+    meeting_->SetEvent(&follower);
+    meeting_->InitUIHooker();
+    ASSERT_EQ(meeting_->GetUIHooker()->Start(), HLVSDK::SDKERR_OK);
+    ShowBar();
+    ASSERT_EQ(BarRect(), Rect(100, 588, 1280, 122));
+
+    ShowWindow(panel_, SW_HIDE);
+    ASSERT_TRUE(PumpUntil([&] { return BarRect() == Rect(100, 648, 1280, 122); }))
+        << "down to the bottom edge";
+    ShowWindow(panel_, SW_SHOWNA);
+    ASSERT_TRUE(PumpUntil([&] { return BarRect() == Rect(100, 588, 1280, 122); }));
+
+    // Wider and taller: the engine keeps its panel along the bottom, as wide as the window.
+    SetWindowPos(meetingWindow_, nullptr, 40, 30, 1600, 900, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] { return BarRect() == Rect(40, 30 + 900 - 122 - 60, 1600, 122); }))
+       ;
+
+    // A hidden bar stays where it is.
+    bar_.ShowWindow(false);
+    MoveWindow(meetingWindow_, 0, 0, 1600, 900, FALSE);
+    driver_.Pump();
+    EXPECT_EQ(BarRect(), Rect(40, 748, 1600, 122));
+    EXPECT_FALSE(bar_.IsVisible());
+    meeting_->GetUIHooker()->Stop();
+    meeting_->SetEvent(&sink_);
 }
 
 TEST_F(SubtitleWindows, TheBarShowsTheNewestLineWhileVisibleInTheChosenStyle) {
