@@ -37,22 +37,17 @@ bool SubtitleAudioQueue::HasResampler() const {
     return resampler_ != nullptr;
 }
 
+// The host is little-endian, like the audio: a sample is its two bytes as they lie.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "samples are copied byte for byte");
+
 void SubtitleAudioQueue::BytesToSamples(const char* bytes, size_t length, std::vector<int16_t>& samples) {
     samples.resize(length / 2);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        auto low = static_cast<unsigned char>(bytes[2 * i]);
-        auto high = static_cast<unsigned char>(bytes[2 * i + 1]);
-        samples[i] = static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-    }
+    std::memcpy(samples.data(), bytes, samples.size() * sizeof(int16_t));
 }
 
 void SubtitleAudioQueue::SamplesToBytes(const int16_t* samples, size_t count, std::string& bytes) {
     bytes.resize(2 * count);
-    for (size_t i = 0; i < count; ++i) {
-        auto value = static_cast<uint16_t>(samples[i]);
-        bytes[2 * i] = static_cast<char>(value & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(value >> 8);
-    }
+    std::memcpy(bytes.data(), samples, bytes.size());
 }
 
 void SubtitleAudioQueue::Push(const char* bytes, size_t length) {

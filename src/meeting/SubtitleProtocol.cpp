@@ -83,19 +83,21 @@ std::string SubtitleHelper::EncodeAudioBase64(const std::string& bytes) {
 
 std::string SubtitleHelper::BuildAudioFrame(const std::string& base64) {
     // The compact JSON writer's text of the frame object (members in name order), written
-    // directly: Base64 needs no escape but its line feeds.
+    // directly: Base64 holds no quote or backslash, so only its line feeds need an escape.
     static const std::string kHead = R"({"endFlag":true,"samples":")";
     static const std::string kTail = R"(","srvSession":{"aue":"raw","dwa":"wpgs","rst":"json"}})";
     std::string frame;
     frame.reserve(kHead.size() + base64.size() + base64.size() / kBase64LineLength + 2 + kTail.size());
     frame += kHead;
-    for (char ch : base64) {
-        if (ch == '\n')
-            frame += "\\n";
-        else if (ch == '"' || ch == '\\')
-            frame.append(1, '\\').append(1, ch);
-        else
-            frame.push_back(ch);
+    for (size_t at = 0; at < base64.size();) {
+        size_t end = base64.find('\n', at);
+        if (end == std::string::npos) {
+            frame.append(base64, at, std::string::npos);
+            break;
+        }
+        frame.append(base64, at, end - at);
+        frame += "\\n";
+        at = end + 1;
     }
     frame += kTail;
     return frame;
