@@ -5,15 +5,18 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <Poco/Buffer.h>
 #include <Poco/Exception.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
-#include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/SSLException.h>
+#include <Poco/Net/SecureStreamSocket.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/Net/StreamSocket.h>
 #include <Poco/Net/WebSocket.h>
 
 #include <algorithm>
@@ -39,7 +42,7 @@ namespace {
 
 using Poco::Net::WebSocket;
 
-const Poco::Timespan kConnectTimeout(5, 0);
+const Poco::Timespan kConnectTimeout(5, 0);    // Uninit ends a wait for the service at once
 const Poco::Timespan kTransferTimeout(10, 0);  // a send the service does not take, a frame cut short
 const Poco::Timespan kReceivePoll(0, 100000);  // how often the receiver looks at the connected flag
 
@@ -134,6 +137,26 @@ std::chrono::milliseconds NextRetryDelay(std::chrono::milliseconds last, bool co
 
 }  // namespace
 
+// While it lives, Uninit may shut the attempt's socket down.
+class SubtitleHelper::PublishedAttempt {
+public:
+    PublishedAttempt(SubtitleHelper& helper, int socket) : helper_(helper) {
+        std::lock_guard<std::mutex> lock(helper_.attemptMutex_);
+        helper_.attemptSocket_ = socket;
+    }
+    ~PublishedAttempt() { Withdraw(); }
+    PublishedAttempt(const PublishedAttempt&) = delete;
+    PublishedAttempt& operator=(const PublishedAttempt&) = delete;
+
+    void Withdraw() {
+        std::lock_guard<std::mutex> lock(helper_.attemptMutex_);
+        helper_.attemptSocket_ = -1;
+    }
+
+private:
+    SubtitleHelper& helper_;
+};
+
 SubtitleHelper::SubtitleHelper(std::shared_ptr<SubtitleClock> clock) : clock_(std::move(clock)) {}
 
 SubtitleHelper::~SubtitleHelper() {
@@ -168,6 +191,11 @@ void SubtitleHelper::Uninit() {
         ++stops_;
         connected_ = false;
     }
+    {
+        std::lock_guard<std::mutex> lock(attemptMutex_);
+        if (attemptSocket_ >= 0)
+            ::shutdown(attemptSocket_, SHUT_RDWR);
+    }
     stateChanged_.notify_all();
     clock_->Wake();
 }
@@ -194,7 +222,7 @@ void SubtitleHelper::ConnectLoop(unsigned stopsSeen) {
     BlockSigpipe();
     std::chrono::milliseconds delay{0};
     for (;;) {
-        const bool opened = ConnectOnce();
+        const bool opened = ConnectOnce(stopsSeen);
         if (opened) {
             WaitWhileConnected(stopsSeen);
             CloseConnection(stops_ != stopsSeen);
@@ -231,7 +259,7 @@ SubtitleHelper::Next SubtitleHelper::Decide(unsigned& stopsSeen) {
     return Next::End;
 }
 
-bool SubtitleHelper::ConnectOnce() {
+bool SubtitleHelper::ConnectOnce(unsigned stopsSeen) {
     LOGI << "Web Socket start connect";
     std::string userId;
     {
@@ -263,21 +291,32 @@ bool SubtitleHelper::ConnectOnce() {
          << "URI: \t\t" << kRequestPath << "\n";
 
     try {
+        // The attempt's own socket, published so that Uninit can end a connect or a handshake
+        // that hangs: a socket that is shut down fails at once.
+        const Poco::Net::SocketAddress address(target.host, static_cast<Poco::UInt16>(target.port));
+        Poco::Net::StreamSocket plain(address.family());
+        PublishedAttempt published(*this, plain.impl()->sockfd());
+        if (stops_ != stopsSeen)
+            throw Poco::Net::NetException("stopped");
+        plain.connect(address, kConnectTimeout);
+        plain.setSendTimeout(kTransferTimeout);
+        plain.setReceiveTimeout(kTransferTimeout);
         std::unique_ptr<Poco::Net::HTTPClientSession> session;
         if (target.secure) {
+            // The handshake checks the chain and the host name; the session then speaks
+            // HTTP over the TLS socket as the HTTPS session class would.
             Poco::Net::Context::Ptr context = net::ClientTlsContext();
             if (!context)
                 throw Poco::Net::SSLException("no TLS context that verifies the service");
-            session = std::make_unique<Poco::Net::HTTPSClientSession>(
-                target.host, static_cast<Poco::UInt16>(target.port), context);
+            session = std::make_unique<Poco::Net::HTTPClientSession>(
+                Poco::Net::SecureStreamSocket::attach(plain, target.host, context));
         } else {
-            session = std::make_unique<Poco::Net::HTTPClientSession>(target.host,
-                                                                     static_cast<Poco::UInt16>(target.port));
+            session = std::make_unique<Poco::Net::HTTPClientSession>(plain);
         }
-        session->setProxyConfig(Poco::Net::HTTPClientSession::ProxyConfig());
-        session->setTimeout(kConnectTimeout, kTransferTimeout, kTransferTimeout);
+        request.setHost(target.host, static_cast<Poco::UInt16>(target.port));
         Poco::Net::HTTPResponse response;
         auto socket = std::make_unique<WebSocket>(*session, request, response);
+        published.Withdraw();
         socket->setMaxPayloadSize(kMaxFramePayload);
         LOGI << "Web Socket connect success!";
 

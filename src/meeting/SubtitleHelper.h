@@ -54,7 +54,8 @@ public:
     void Start(std::string userId, HWND targetWindow);
     void InitResampler();
     // Stops the connection: audio is dropped from now on, the connection closes with status
-    // 1000 and nothing reconnects. Returns at once; the lines stay.
+    // 1000 (an attempt still waiting for the service is cut short) and nothing reconnects.
+    // Returns at once; the lines stay.
     void Uninit();
     // Uninit, then waits until the client's threads have ended (for shut-down).
     void Close();
@@ -93,6 +94,7 @@ public:
 
 private:
     struct Connection;
+    class PublishedAttempt;
 
     void InitWebsocket();
     void Reconnect();
@@ -101,7 +103,7 @@ private:
     enum class Next { End, Restart, Retry };
     void ConnectLoop(unsigned stopsSeen);
     Next Decide(unsigned& stopsSeen);
-    bool ConnectOnce();
+    bool ConnectOnce(unsigned stopsSeen);
     void WaitWhileConnected(unsigned stopsSeen);
     void CloseConnection(bool stopping);
     void StartSendThread();
@@ -130,6 +132,10 @@ private:
     std::thread connectThread_;
     std::atomic<bool> wanted_{false};  // between Start and Uninit
     std::atomic<unsigned> stops_{0};   // Uninit calls so far
+
+    // The socket of the attempt in progress, or -1.
+    std::mutex attemptMutex_;
+    int attemptSocket_ = -1;
 
     // The open connection: replaced by the connection thread only while no sender or
     // receiver runs.

@@ -10,6 +10,7 @@
 #include <Poco/Base64Decoder.h>
 #include <Poco/Net/WebSocket.h>
 
+#include <atomic>
 #include <sstream>
 
 #include "core/Text.h"
@@ -17,6 +18,7 @@
 #include "core/WindowMessages.h"
 #include "meeting/SubtitleFixture.h"
 #include "net/TlsClientContext.h"
+#include "support/TcpListener.h"
 #include "support/TestCertificates.h"
 
 namespace {
@@ -359,6 +361,37 @@ TEST_F(SubtitleService, WssVerifiesTheServicesCertificate) {
     ASSERT_TRUE(speech.SendText(SpeechEndpoint::ResultFrame("0", {"secure"})));
     ASSERT_TRUE(PumpUntil([&] { return window_.Count(WM_SUBTITLE_LINE) == 1; }));
     EXPECT_EQ(helper_->GetFinalSubtitles().back().text, "secure");
+}
+
+TEST_F(SubtitleService, WssRefusesACertificateForAnotherHost) {
+    SpeechEndpoint speech(SpeechCredentials(), SpeechEndpoint::TlsWrongHost);
+    UseService(speech.Port(), {{"Scheme", "wss"}});
+    ASSERT_TRUE(net::InstallClientTlsContext(testsupport::TestCertificates::Get().caFile));
+    helper_->Start("10086", window_.hwnd());
+    ASSERT_TRUE(clock_->WaitUntil([&] { return clock_->Asleep(1s) == 1; }));
+    EXPECT_TRUE(speech.Handshakes().empty());
+    EXPECT_FALSE(helper_->IsConnected());
+}
+
+TEST_F(SubtitleService, StoppingEndsAnAttemptThatWaitsForTheServicesAnswer) {
+    std::atomic<int> accepted{0};
+    testsupport::TcpListener silent([&](Poco::Net::StreamSocket& socket) {
+        ++accepted;
+        char buffer[512];
+        try {
+            while (socket.receiveBytes(buffer, sizeof buffer) > 0) {
+            }
+        } catch (const Poco::Exception&) {
+        }
+    });
+    silent.Start();
+    UseService(silent.Port());
+    helper_->Start("10086", window_.hwnd());
+    ASSERT_TRUE(clock_->WaitUntil([&] { return accepted == 1; }));
+    helper_->Close();  // does not wait out the attempt's time-outs
+    EXPECT_EQ(LogCount("Timeout"), 0u) << Log();
+    EXPECT_EQ(LogCount("Web Socket start connect"), 1u);
+    EXPECT_TRUE(clock_->BackOffs().empty());
 }
 
 TEST_F(SubtitleService, ValuesThatDoNotBelongInAHeaderStopTheAttemptBeforeAnyRequest) {

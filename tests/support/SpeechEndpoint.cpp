@@ -169,7 +169,7 @@ public:
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);  // a pool thread of this server only
 
-        RecordedRequest record = Record(request, state_->transport == Tls);
+        RecordedRequest record = Record(request, state_->transport != Plain);
         if (int status = state_->Admit(record)) {
             state_->Note(record, status);
             response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status));
@@ -232,11 +232,13 @@ SpeechEndpoint::SpeechEndpoint(Credentials credentials, Transport transport)
     state_->credentials = std::move(credentials);
     state_->transport = transport;
     Poco::Net::SocketAddress address("127.0.0.1", 0);
-    if (transport == Tls)
+    if (transport != Plain) {
+        const TestCertificates& certificates = TestCertificates::Get();
         state_->listener = std::make_unique<Poco::Net::SecureServerSocket>(
-            address, 64, MakeServerContext(TestCertificates::Get().server));
-    else
+            address, 64, MakeServerContext(transport == Tls ? certificates.server : certificates.wrongHost));
+    } else {
         state_->listener = std::make_unique<Poco::Net::ServerSocket>(address, 64);
+    }
     auto params = new Poco::Net::HTTPServerParams;
     params->setMaxThreads(30);
     params->setKeepAlive(false);

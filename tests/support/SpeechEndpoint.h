@@ -1,6 +1,6 @@
 #pragma once
 // The speech-recognition service as a module of the test service: a websocket server on
-// 127.0.0.1 at an ephemeral port, plain or TLS (the test CA's server certificate). Poco's
+// 127.0.0.1 at an ephemeral port, plain or TLS (a certificate of the test CA). Poco's
 // websocket takes its connection over from Poco's own HTTP server, so the module runs that
 // server itself instead of routes of TestService.
 //
@@ -38,7 +38,9 @@ public:
         std::string signingKey;
         std::string transactionId;
     };
-    enum Transport { Plain, Tls };
+    // TLS presents the test CA's certificate for 127.0.0.1; TlsWrongHost one of the same CA
+    // for another host.
+    enum Transport { Plain, Tls, TlsWrongHost };
 
     struct Handshake {
         RecordedRequest request;
