@@ -33,7 +33,9 @@
 
 struct SubtitleHelper::Connection {
     std::unique_ptr<Poco::Net::WebSocket> socket;
-    std::mutex sendMutex;  // one frame at a time: audio, a pong, the closing frame
+    // One call on the socket at a time: over TLS not even a send may run during a receive.
+    // The receiver waits for data without it and takes it only to read a frame that is there.
+    std::mutex ioMutex;
     std::thread sender;
     std::thread receiver;
 };
@@ -351,7 +353,7 @@ void SubtitleHelper::CloseConnection(bool stopping) {
         connection.receiver.join();
     if (stopping) {
         try {
-            std::lock_guard<std::mutex> lock(connection.sendMutex);
+            std::lock_guard<std::mutex> lock(connection.ioMutex);
             connection.socket->shutdown(WebSocket::WS_NORMAL_CLOSE);
         } catch (const Poco::Exception& error) {
             LOGI << "Web Socket shutdown Error: " << error.displayText();
@@ -397,7 +399,7 @@ void SubtitleHelper::SendLoop() {
 
 void SubtitleHelper::SendFrame(const std::string& frame) {
     try {
-        std::lock_guard<std::mutex> lock(connection_->sendMutex);
+        std::lock_guard<std::mutex> lock(connection_->ioMutex);
         connection_->socket->sendFrame(frame.data(), static_cast<int>(frame.size()), WebSocket::FRAME_TEXT);
     } catch (const Poco::Exception& error) {
         ConnectionFailed("Web Socket send Error: " + error.displayText());
@@ -409,7 +411,12 @@ void SubtitleHelper::RecvLoop() {
     while (connected_) {
         try {
             WebSocket& socket = *connection_->socket;
-            if (socket.available() <= 0 && !socket.poll(kReceivePoll, Poco::Net::Socket::SELECT_READ))
+            bool ready = false;
+            {
+                std::lock_guard<std::mutex> lock(connection_->ioMutex);
+                ready = socket.available() > 0;  // already decrypted
+            }
+            if (!ready && !socket.poll(kReceivePoll, Poco::Net::Socket::SELECT_READ))
                 continue;
         } catch (const Poco::Exception& error) {
             ConnectionFailed("Web Socket receive Error: " + error.displayText());
@@ -426,32 +433,37 @@ void SubtitleHelper::RecvFrame() {
     Poco::Buffer<char> payload(0);
     int flags = 0;
     int length = 0;
-    try {
-        length = socket.receiveFrame(payload, flags);
-    } catch (const Poco::Exception& error) {
-        ConnectionFailed("Web Socket receive Error: " + error.displayText());
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> io(connection_->ioMutex);
+        try {
+            length = socket.receiveFrame(payload, flags);
+        } catch (const Poco::Exception& error) {
+            failure = "Web Socket receive Error: " + error.displayText();
+        }
+        const int opcode = flags & WebSocket::FRAME_OP_BITMASK;
+        if (failure.empty() && length == 0 && flags == 0) {
+            failure = "Web Socket receive Error: the service ended the connection";
+        } else if (failure.empty() &&
+                   (opcode == WebSocket::FRAME_OP_CLOSE || opcode == WebSocket::FRAME_OP_PING)) {
+            // Answered as RFC 6455 asks: the close frame with its status, a ping with a pong.
+            const int answer =
+                opcode == WebSocket::FRAME_OP_CLOSE ? WebSocket::FRAME_OP_CLOSE : WebSocket::FRAME_OP_PONG;
+            try {
+                socket.sendFrame(payload.begin(), length, WebSocket::FRAME_FLAG_FIN | answer);
+            } catch (const Poco::Exception&) {
+                // the close below, or the next send, reports it
+            }
+            if (opcode == WebSocket::FRAME_OP_CLOSE)
+                failure = "Web Socket receive Error: the service closed the connection";
+        }
+    }
+    if (!failure.empty()) {
+        ConnectionFailed(failure);
         return;
     }
     const int opcode = flags & WebSocket::FRAME_OP_BITMASK;
-    if (length == 0 && flags == 0) {
-        ConnectionFailed("Web Socket receive Error: the service ended the connection");
-        return;
-    }
-    if (opcode == WebSocket::FRAME_OP_CLOSE || opcode == WebSocket::FRAME_OP_PING) {
-        // Answered as RFC 6455 asks: the close frame with its status, a ping with a pong.
-        const int answer =
-            opcode == WebSocket::FRAME_OP_CLOSE ? WebSocket::FRAME_OP_CLOSE : WebSocket::FRAME_OP_PONG;
-        try {
-            std::lock_guard<std::mutex> lock(connection_->sendMutex);
-            socket.sendFrame(payload.begin(), length, WebSocket::FRAME_FLAG_FIN | answer);
-        } catch (const Poco::Exception&) {
-            // the close below, or the next send, reports it
-        }
-        if (opcode == WebSocket::FRAME_OP_CLOSE)
-            ConnectionFailed("Web Socket receive Error: the service closed the connection");
-        return;
-    }
-    if (opcode == WebSocket::FRAME_OP_PONG)
+    if (opcode == WebSocket::FRAME_OP_PING || opcode == WebSocket::FRAME_OP_PONG)
         return;
     const char* text = payload.begin();
     OnRecognitionFrame(std::string(text, strnlen(text, static_cast<size_t>(length))));

@@ -22,6 +22,7 @@
 #include <json/writer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -79,9 +80,21 @@ struct SpeechEndpoint::State {
     struct Connection {
         std::size_t index = 0;
         WebSocket socket;
-        std::mutex sendMutex;
-        bool open = true;
+        // One call on the socket at a time: over TLS not even a send may run during a
+        // receive. The handler waits for data without it.
+        std::mutex io;
+        std::atomic<bool> open{true};  // set false under io, once the handler closes the socket
         explicit Connection(const WebSocket& ws) : socket(ws) {}
+
+        // Runs `call` on the socket unless it is closed; false when it is.
+        template <class Call>
+        bool WhileOpen(Call call) {
+            std::lock_guard<std::mutex> lock(io);
+            if (!open)
+                return false;
+            call(socket);
+            return true;
+        }
     };
 
     Credentials credentials;
@@ -144,16 +157,29 @@ struct SpeechEndpoint::State {
     }
 
     void Ended(Connection& connection) {
+        {
+            std::lock_guard<std::mutex> lock(connection.io);
+            connection.open = false;
+            try {
+                connection.socket.close();
+            } catch (const Poco::Exception&) {
+            }
+        }
         std::lock_guard<std::mutex> lock(mutex);
-        connection.open = false;
         changed.notify_all();
     }
 
     std::shared_ptr<Connection> Newest() const {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (auto it = connections.rbegin(); it != connections.rend(); ++it)
-            if ((*it)->open)
-                return *it;
+        std::vector<std::shared_ptr<Connection>> newestFirst;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            newestFirst.assign(connections.rbegin(), connections.rend());
+        }
+        for (const auto& connection : newestFirst) {
+            std::lock_guard<std::mutex> lock(connection->io);
+            if (connection->open)
+                return connection;
+        }
         return nullptr;
     }
 };
@@ -185,18 +211,22 @@ public:
         } catch (const Poco::Exception&) {
             // the client went, or the test cut the connection
         }
-        if (connection) {
-            try {
-                connection->socket.close();
-            } catch (const Poco::Exception&) {
-            }
+        if (connection)
             state_->Ended(*connection);
-        }
     }
 
 private:
     void ReceiveAll(State::Connection& connection) {
+        connection.socket.setReceiveTimeout(Poco::Timespan(5, 0));  // a frame cut short
         for (;;) {
+            bool ready = false;
+            {
+                std::lock_guard<std::mutex> lock(connection.io);
+                ready = connection.socket.available() > 0;
+            }
+            if (!ready && !connection.socket.poll(Poco::Timespan(0, 50000), Poco::Net::Socket::SELECT_READ))
+                continue;
+            std::lock_guard<std::mutex> lock(connection.io);
             Poco::Buffer<char> payload(0);
             int flags = 0;
             int length = connection.socket.receiveFrame(payload, flags);
@@ -204,7 +234,6 @@ private:
                 return;
             state_->Received(connection, flags, std::string(payload.begin(), static_cast<size_t>(length)));
             if ((flags & WebSocket::FRAME_OP_BITMASK) == WebSocket::FRAME_OP_CLOSE) {
-                std::lock_guard<std::mutex> lock(connection.sendMutex);
                 connection.socket.sendFrame(payload.begin(), length,
                                             WebSocket::FRAME_FLAG_FIN | WebSocket::FRAME_OP_CLOSE);
                 return;
@@ -256,18 +285,16 @@ std::uint16_t SpeechEndpoint::Port() const {
 }
 
 void SpeechEndpoint::Stop() {
-    std::vector<std::shared_ptr<State::Connection>> open;
+    std::vector<std::shared_ptr<State::Connection>> connections;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         if (state_->stopping)
             return;
         state_->stopping = true;
-        for (const auto& connection : state_->connections)
-            if (connection->open)
-                open.push_back(connection);
+        connections = state_->connections;
     }
-    for (const auto& connection : open)
-        ::shutdown(connection->socket.impl()->sockfd(), SHUT_RDWR);
+    for (const auto& connection : connections)
+        connection->WhileOpen([](WebSocket& socket) { ::shutdown(socket.impl()->sockfd(), SHUT_RDWR); });
     state_->server->stopAll(true);
     state_->pool.joinAll();
 }
@@ -289,8 +316,9 @@ std::size_t SpeechEndpoint::Connections() const {
 
 std::size_t SpeechEndpoint::OpenConnections() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    return static_cast<std::size_t>(std::count_if(state_->connections.begin(), state_->connections.end(),
-                                                  [](const auto& connection) { return connection->open; }));
+    return static_cast<std::size_t>(
+        std::count_if(state_->connections.begin(), state_->connections.end(),
+                      [](const auto& connection) { return connection->open.load(); }));
 }
 
 std::vector<SpeechEndpoint::Frame> SpeechEndpoint::Frames() const {
@@ -342,9 +370,9 @@ bool SpeechEndpoint::SendFrame(const std::string& payload, int flags) {
         return false;
     SigpipeBlocked blocked;
     try {
-        std::lock_guard<std::mutex> lock(connection->sendMutex);
-        connection->socket.sendFrame(payload.data(), static_cast<int>(payload.size()), flags);
-        return true;
+        return connection->WhileOpen([&](WebSocket& socket) {
+            socket.sendFrame(payload.data(), static_cast<int>(payload.size()), flags);
+        });
     } catch (const Poco::Exception&) {
         return false;
     }
@@ -357,9 +385,8 @@ bool SpeechEndpoint::SendClose(int status) {
 
 bool SpeechEndpoint::Cut() {
     std::shared_ptr<State::Connection> connection = state_->Newest();
-    if (!connection)
-        return false;
-    return ::shutdown(connection->socket.impl()->sockfd(), SHUT_RDWR) == 0;
+    return connection &&
+           connection->WhileOpen([](WebSocket& socket) { ::shutdown(socket.impl()->sockfd(), SHUT_RDWR); });
 }
 
 std::string SpeechEndpoint::ResultFrame(const std::string& type, const std::vector<std::string>& words,
