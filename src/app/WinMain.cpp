@@ -64,6 +64,7 @@ void ReleaseManagers() {
     gdata::GlobalData& session = gdata::GlobalData::getInstance();
     session.releaseMeetingServiceMgr();  // no more meeting audio
     SubtitleHelper::GetInstance().Close();
+    session.releaseNetworkHelper();
     CSDKHelper::CleanUp();
     session.releaseAuthServiceMgr();
 }
@@ -120,6 +121,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         FinishShutdown(mutex, CLOSE_CODE_QUIT);
         return 1;
     }
+    gdata::GlobalData::getInstance().getNetworkHelper();  // the engine's proxy, before any sign-in
     gdata::GlobalData::getInstance().createAuthServiceMgr();
 
     WindowLoop loop(linkMode, signals);
