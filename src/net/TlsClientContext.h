@@ -5,9 +5,9 @@
 // forward-secret AEAD cipher suites only; a certificate that fails verification is rejected.
 // Certificate revocation is not checked.
 //
-// Installed once at start-up, before the first request (built on a thread of its own while the
-// start-up goes on); thread-safe. It is also installed as
-// the TLS library's default client context, so other HTTPS users in the process share it.
+// Installed once at start-up, before the first request (built on a thread of its own while
+// the start-up goes on); thread-safe. It is also installed as the TLS library's default
+// client context, so other HTTPS users in the process share it.
 
 #include <Poco/Net/Context.h>
 
