@@ -63,6 +63,10 @@ inline constexpr char kTlsCaFile[] = "Tls.CaFile";
 // The longest reply body the request layer reads, in bytes; a longer one fails the request.
 inline constexpr char kHttpMaxReplyBytes[] = "Http.MaxReplyBytes";
 
+// How long the main window waits, in seconds, for the engine's log-out or the meeting's end
+// before it closes anyway.
+inline constexpr char kSessionCloseWaitSeconds[] = "Session.CloseWaitSeconds";
+
 // Telemetry service host and access token (the client's telemetry bridge sends nothing).
 inline constexpr char kTelemetryHost[] = "Telemetry.Host";
 inline constexpr char kTelemetryToken[] = "Telemetry.Token";  // secret
@@ -113,6 +117,7 @@ inline constexpr Definition kDefinitions[] = {
     {key::kSpeechTransactionId, "", false},
     {key::kTlsCaFile, "", false},
     {key::kHttpMaxReplyBytes, "16777216", false},
+    {key::kSessionCloseWaitSeconds, "10", false},
     {key::kTelemetryHost, "", false},
     {key::kTelemetryToken, "", true},
     {key::kHiddenKeyWord, "QorvimTal", true},

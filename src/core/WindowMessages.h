@@ -6,31 +6,67 @@
 
 #include "win32/Types.h"
 
-constexpr UINT WM_LOGIN_AUTO_LOGIN = 2434;    // login window: sign in with the handed-over link
-constexpr UINT WM_UI_ACCOUNT_EXPIRED = 2445;  // main window: the session is no longer valid
-constexpr UINT WM_UI_FRAUD_DETECT = 2486;     // main window: fraud warning, lParam a heap std::wstring
+constexpr UINT WM_LOGIN_AUTO_LOGIN = 2434;  // login window: sign in with the handed-over link
 
-// Posted to the main window by the dialogs (no payload unless told).
-constexpr UINT WM_UI_CHANGE_PASSWORD = 2425;       // open the change-password window
-constexpr UINT WM_UI_LOGOUT_CONFIRM = 2426;        // ask whether to log out
-constexpr UINT WM_UI_PASSWORD_RESET_DONE = 2435;   // the password was reset here: sign out
-constexpr UINT WM_UI_TOAST = 2442;                 // wParam: heap std::wstring; lParam: milliseconds
-constexpr UINT WM_UI_ALREADY_IN_MEETING = 2447;    // wParam: heap JoinMeetingInfo (copy of the slot)
-constexpr UINT WM_UI_CHANGE_USER_NAME = 2457;      // open the change-name window
-constexpr UINT WM_UI_JOIN_BY_LINK_HANDLER = 2466;  // show the meeting-password window
-// wParam: heap JoinMeetingInfo (copy of the slot); lParam: 1 while a meeting runs, else 0.
-constexpr UINT WM_UI_LINK_ADVANCE_MEETING = 2484;
-constexpr UINT WM_UI_NOTICE = 2491;     // wParam: heap std::wstring; lParam: milliseconds (unused)
-constexpr UINT WM_JOIN_MEETING = 9001;  // the pending join record of the session waits
-
+// ---- The main window's numbers outside the blocks -------------------------------------
+constexpr UINT WM_LOGOUT_REQUEST = 4;  // log out to the login window
 // A window shows itself (the main window from the tray; the meeting-password window modally).
 constexpr UINT WM_SHOW_FORM = 300;
+constexpr UINT WM_SDK_IDENTITY_EXPIRED = 304;  // the meeting engine's identity expired
+constexpr UINT WM_TRAY_NOTIFY = 1025;          // the tray icon's mouse input, lParam the mouse message
+constexpr UINT WM_TRAY_MENU_CLICK = 1145;      // a tray menu item, wParam the library's heap MenuCmd
+constexpr UINT WM_START_MEETING = 9000;        // wParam the 64-bit meeting number, 0 an instant meeting
+constexpr UINT WM_JOIN_MEETING = 9001;         // the pending join record of the session waits
+constexpr UINT WM_H323_CALLOUT = 9008;         // call out to the next queued room system
 
+// ---- Blocks of one hundred, each handed to its own handler of the main window -----------
+constexpr UINT WM_WEB_BLOCK_FIRST = 2124;  // web-page events, 2124 to 2223
+constexpr UINT WM_IM_BLOCK_FIRST = 2224;   // IM events, 2224 to 2323
+constexpr UINT WM_CONTACT_BLOCK_FIRST = 2324;
+constexpr UINT WM_UI_BLOCK_FIRST = 2424;              // user-interface commands, 2424 to 2523
+constexpr UINT WM_SUBTITLE_FRAME_BLOCK_FIRST = 2625;  // the engine's window, 2625 to 2722
+constexpr UINT WM_SUBTITLE_FRAME_BLOCK_LAST = 2722;
+
+// Web-page events (posted by a browser control's client to the control's owner).
+constexpr UINT WM_WEB_LOAD_END = 2125;         // wParam browser id, lParam CefString* main-frame URL
+constexpr UINT WM_WEB_LOAD_ERROR = 2127;       // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CREATED = 2129;  // wParam browser id
+
+// User-interface commands to the main window (no payload unless told).
+constexpr UINT WM_UI_CHANGE_PASSWORD = 2425;  // open the change-password window
+constexpr UINT WM_UI_LOGOUT_CONFIRM = 2426;   // ask whether to log out
+constexpr UINT WM_UI_SETTINGS = 2429;         // the engine's settings dialog
+constexpr UINT WM_UI_ABOUT = 2431;
+constexpr UINT WM_UI_FEEDBACK = 2432;
+constexpr UINT WM_UI_PASSWORD_RESET_DONE = 2435;  // the password was reset here: sign out
+constexpr UINT WM_UI_SDK_LOGGED_OUT = 2438;       // the engine logged out: close with the log-out code
+constexpr UINT WM_UI_TOAST = 2442;                // wParam: heap std::wstring; lParam: milliseconds
+constexpr UINT WM_UI_QUESTION = 2443;             // the help page in the system's browser
+constexpr UINT WM_UI_JOIN_BY_LINK = 2444;         // serve the launch link of the session
+constexpr UINT WM_UI_ACCOUNT_EXPIRED = 2445;      // the session is no longer valid
 // Main window: a modal notice; a dialog: a text under its inputs. wParam: heap std::wstring
 // (the main window also gets the milliseconds in lParam).
 constexpr UINT WM_SHOW_ERROR_TEXT = 2446;
+constexpr UINT WM_UI_ALREADY_IN_MEETING = 2447;  // wParam: heap JoinMeetingInfo (copy of the slot)
 // A dialog closes itself with CLOSE_CODE_DEFAULT.
 constexpr UINT WM_CLOSE_DONE = 2450;
+constexpr UINT WM_UI_CHANGE_USER_NAME = 2457;  // open the change-name window
+constexpr UINT WM_UI_APPLY_OPTIONS = 2461;     // wParam the user's mute-audio-on-join option
+constexpr UINT WM_UI_RELOGIN_SDK = 2463;       // authenticate the engine and log its account in
+constexpr UINT WM_UI_AUTH_NOT_COMPLETED = 2464;
+constexpr UINT WM_UI_JOIN_BY_LINK_HANDLER = 2466;  // show the meeting-password window
+constexpr UINT WM_UI_REFRESH_TOKEN = 2470;
+constexpr UINT WM_UI_LOAD_ERROR = 2473;  // the sign-in of the main window failed
+constexpr UINT WM_UI_PRE_MEETING_SETTINGS = 2478;
+constexpr UINT WM_UI_MULTIMEDIA_PAUSED = 2481;
+// wParam: heap JoinMeetingInfo (copy of the slot); lParam: 1 while a meeting runs, else 0.
+constexpr UINT WM_UI_LINK_ADVANCE_MEETING = 2484;
+constexpr UINT WM_UI_RELOAD_TABS = 2485;
+constexpr UINT WM_UI_FRAUD_DETECT = 2486;  // fraud warning, lParam a heap std::wstring
+constexpr UINT WM_UI_NETWORK_DETECTION = 2487;
+constexpr UINT WM_KICKED_LOGOUT = 2489;    // the user refused to take the sign-in over
+constexpr UINT WM_KICKING_CONFIRM = 2490;  // wParam heap Json::Value (the reply's data), lParam mode
+constexpr UINT WM_UI_NOTICE = 2491;        // wParam: heap std::wstring; lParam: milliseconds (unused)
 
 // Main window: the live subtitles stored a line; wParam 0 after a final line, 1 after a
 // pending one, lParam 0. WM_SUBTITLE_LINE shows it in the subtitle windows and comes first;

@@ -1,4 +1,5 @@
 #include "support/AccountEndpoints.h"
+#include "support/JsonBody.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -47,16 +48,6 @@ std::string Md5Hex(const std::string& text) {
         hex += kHex[digest[i] & 0xF];
     }
     return hex;
-}
-
-Json::Value ParseBody(const std::string& body) {
-    Json::Value value;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(body.data(), body.data() + body.size(), &value, &errors) || !value.isObject())
-        return Json::Value(Json::objectValue);
-    return value;
 }
 
 std::string Text(const Json::Value& body, const char* key) {
@@ -149,7 +140,7 @@ void AccountEndpoints::Serve(TestService& service, const char* path, Handler han
         std::shared_ptr<State> state = weak.lock();
         if (!state)
             return Reply::Status(503);
-        const Json::Value body = ParseBody(request.body);
+        const Json::Value body = ParseJsonObject(request.body);
         std::lock_guard<std::mutex> lock(state->mutex);
         Reply reply = handler(*state, request, body);
         ++state->counts[path];

@@ -1,28 +1,404 @@
 #pragma once
-// The main window: the portal of a signed-in user, run modally by the start-up loop until
-// it closes with the code that decides what comes next (core/CloseCodes.h): 18 quit, 225
-// install the update, 227 restart, any other code back to the login window. Constructed on
-// the loop's stack; `joinViewRequested` is set after a sign-in on the verification-code
-// page (close code 307), so the meeting page opens its join view. Main thread only.
+// CFrameWnd: the main window, the portal of a signed-in user. The start-up loop builds it
+// on its stack and runs it modally until it closes with the code that decides what comes
+// next (core/CloseCodes.h): 18 quit, 225 install the update, 227 restart, any other code
+// back to the login window. It hosts the portal tabs and the hidden IM page, receives every
+// message of the main-window protocol (core/WindowMessages.h), is the sink of both meeting
+// engine interfaces, and ends the sign-in by closing itself with a close code.
+//
+// Main thread only: every member is used on the window's thread. Work of other threads
+// (backend replies, the page bridge) reaches the window as posted messages whose heap
+// payload the handler frees; reply handlers hold the window's handle, never the object.
+//
+// The class is split by concern: FrameWnd.cpp (life cycle, close and log-out), Dispatcher,
+// Timers, Tray, Controls (left bar and header), PortalTabs, SessionToken, UserOptions,
+// EngineAuth, DialogOpeners, and one file per block of the dispatcher.
 
+#include <json/value.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/Endpoints.h"
+#include "core/LoginUserInfo.h"
+#include "duilib/Menu.h"
+#include "duilib/TrayIcon.h"
 #include "duilib/WindowImplBase.h"
+#include "meeting/H323CallManager.h"
+#include "meeting/IAuthServiceMgrEvent.h"
+#include "meeting/IMeetingserviceMgrEvent.h"
 
-class CFrameWnd : public DuiLib::WindowImplBase {
+class CAuthServiceMgr;
+class CMeetingServiceMgr;
+class CWebBorwerWnd;
+class CMeetingPasswordWnd;
+class CSignInToPromptWnd;
+class COfflineTips;
+class CNetworkDetectioTool;
+class PreMeetingSetFrame;
+class MeetingSubtitleFrame;
+class MeetingSubtitlePopFrame;
+
+namespace DuiLib {
+class CCEFWebkitUI;
+}
+
+// The last version-check reply.
+struct UpdateInfo {
+    int Code = -1;  // the reply's Code; -1 before any reply
+    std::wstring Name;
+    std::wstring Url;
+    int Size = 0;
+    std::wstring MD5;
+    std::wstring Version;
+    bool ForcedUpgrade = false;
+    std::wstring ReleaseNotes;
+    std::wstring InstallerPath;  // the temporary folder followed by Name
+};
+
+// The main window's own message: lParam a heap std::function that a worker thread built
+// from a reply, run on the window's thread with the window (see PostToFrame).
+constexpr UINT WM_FRAME_APPLY_REPLY = WM_APP + 0x201;
+
+class CFrameWnd : public DuiLib::WindowImplBase, public IAuthServiceMgrEvent, public IMeetingserviceMgrEvent {
 public:
-    explicit CFrameWnd(bool joinViewRequested);
+    // What a reply handler hands to the window's thread.
+    using ReplyStep = std::function<void(CFrameWnd&)>;
+
+    // openJoinView: the sign-in happened on the verification-code page (close code 307), so
+    // the meeting page opens its join view when it first finishes loading.
+    explicit CFrameWnd(bool openJoinView);
     ~CFrameWnd() override;
 
+    // ---- Window library slots (FrameWnd.cpp, Dispatcher.cpp, Controls.cpp) ----
     LPCTSTR GetWindowClassName() const override;
-    std::wstring GetSkinFile() override;
     // The window lives on its opener's stack: nothing to free when it is destroyed.
     void OnFinalMessage(HWND hwnd) override;
+    void InitWindow() override;
+    std::wstring GetSkinFile() override;
+    // Every close goes through here: wParam is the close code.
+    LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    void Notify(DuiLib::TNotifyUI& msg) override;
+    DuiLib::CControlUI* CreateControl(LPCTSTR className) override;
 
-    bool IsJoinViewRequested() const { return m_bJoinViewRequested; }
+    // ---- IAuthServiceMgrEvent (EngineAuth.cpp) ----
+    void onAuthenticationReturn(int result) override;
+    void onLoginRet(int status, HLVSDK::IAccountInfo* account) override;
+    void onLogout() override;
+    void onSDKIdentityExpired() override;
+
+    // ---- IMeetingserviceMgrEvent (MeetingEvents.cpp) ----
+    void onMeetingStatusChanged(int status, int result) override;
+    void onRecording2MP4Done(bool success, int result, const wchar_t* path) override;
+    void onRecording2MP4Processing(int percentage) override;
+    void onUserJoin(HLVSDK::IList<unsigned int>* userIds, const wchar_t* extra) override;
+    void onUserLeft(HLVSDK::IList<unsigned int>* userIds, const wchar_t* extra) override;
+    void onRemoteControlStatus(int status, unsigned int userId) override;
+    void onSharingStatus(int status, unsigned int userId) override;
+    void onUserAudioStatusChange(HLVSDK::IList<HLVSDK::IUserAudioStatus*>* statuses,
+                                 const wchar_t* extra) override;
+    void onRecordingStatus(int status) override;
+    void onChatMessage(HLVSDK::IChatMsgInfo* message, const wchar_t* extra) override;
+    void onChatStatusChanged(const HLVSDK::ChatStatus* status) override;
+    void onUserVideoStatusChange(unsigned int userId, int status) override;
+    void onHostChangeNotification(unsigned int userId) override;
+    void onCoHostChanged(unsigned int userId, bool isCoHost) override;
+    void onSpotlightVideoChangeNotification(bool spotlighted, unsigned int userId) override;
+    void onRecordPriviligeChanged(bool canRecord) override;
+    void onLowOrRaiseHandStatusChanged(bool lowered, unsigned int userId) override;
+    void onUserNameChanged(unsigned int userId, const wchar_t* newName) override;
+    void onCalloutStatusNotify(int status) override;
+    void onParingH323Result(int result, uint64_t meetingNumber) override;
+    void onInviteEntryClicked() override;
+    void onInviteBtnClicked() override;
+    void onOtherUIButtonClicked() override;
+    void onEndMeetingBtnClicked() override;
+    void onAudioBtnClicked(unsigned int userId, int action) override;
+    void onCustomLiveStreamMenuClicked() override;
+    void onWebinarPromptResult(int result) override;
+    void onWebinarDepromptResult(int result) override;
+    void onWebinarSomeStatus0() override;
+    void onWebinarSomeStatus1() override;
+    void onWebinarSomeStatus2() override;
+    void onWebinarSomeStatus3() override;
+    void onWebinarSomeStatus4() override;
+    void onWebinarSomeStatus5() override;
+    void onAttendeeAudioStatusChange(unsigned int userId, bool canTalk, bool isAudioOn) override;
+    void onUIHookerMessage(int kind, MSG message) override;
+    void onQAConnectStatus(int status) override;
+    void onAddQuestion(const wchar_t* questionId, bool success) override;
+    void onAddAnswer(const wchar_t* answerId, bool success) override;
+    void onQuestionStatus1(const wchar_t* questionId) override;
+    void onQuestionStatus2(const wchar_t* questionId) override;
+    void onQuestionStatus3(const wchar_t* questionId) override;
+    void onQuestionStatus4(const wchar_t* questionId) override;
+    void onQuestionStatus5(const wchar_t* questionId) override;
+    void onQuestionStatus6(const wchar_t* questionId) override;
+    void onUpvoteQuestion(const wchar_t* questionId, bool byMyself) override;
+    void onRevokeUpvoteQuestion(const wchar_t* questionId, bool byMyself) override;
+    void onQAMeetingStatusChange1(bool allowed) override;
+    void onQAMeetingStatusChange2(bool allowed) override;
+    void onQAMeetingStatusChange3(bool allowed) override;
+    void onQAMeetingStatusChange4(bool allowed) override;
+    void onQARefreshData() override;
+    void onConfigurationNotice(const wchar_t* notice) override;
+    void onWatingRoomUserJoin(unsigned int userId) override;
+    void onWatingRoomUserLeft(unsigned int userId) override;
+    void onLiveStreamStatusChange(int status) override;
+    void onMeetingAudioData(HLVSDK::AudioRawData* data) override;
+    void onUserAudioData(HLVSDK::AudioRawData* data, uint32_t userId) override;
+
+    // ---- Life cycle, close and log-out (FrameWnd.cpp) ----
+    // Ends the sign-in and closes the window with `closeCode`: at once, or once the
+    // engine's account has logged out (at most the close wait later).
+    void Logout(int closeCode);
+    // Stores the user-interface language and restarts the program (close code 227).
+    void SwitchLanguage(const std::wstring& language);
+    // Shows the open child windows again and lays the current tab's browser on its control.
+    void showChildWindows();
+    // Sends WM_CLOSE to a kept child window (when there is one) and forgets its handle.
+    void CloseWindowByHandle(HWND& window);
+    bool IsJoinViewRequested() const { return m_bOpenJoinView; }
+    // The working bases of this window: a VIP user's own domains, else the defaults.
+    std::wstring CurrentCapiBaseUrl() const { return m_endpoints.CurrentCapiBaseUrl(); }
+    std::wstring CurrentAppBaseUrl() const { return m_endpoints.CurrentAppBaseUrl(); }
+
+    // ---- Dispatcher, timers, tray and controls ----
+    LRESULT OnTimer(UINT message, WPARAM timerId, LPARAM lParam, BOOL& handled);
+    // The toast: a modal run that returns when the toast has closed itself.
+    void ShowAlert(const std::wstring& text, int milliseconds);
+    // Restarts timer 7102 (the participant status report).
+    void startCollectTimer();
+    // Shows or hides the IM-offline notice next to its button.
+    void ShowOfflineTips(bool show);
+    // Hands `step` to the window `frame` (a reply handler's liveness token); the step runs on
+    // the window's thread. False, the step dropped, when the window is gone.
+    static bool PostToFrame(HWND frame, ReplyStep step);
+
+    // ---- Portal tabs (PortalTabs.cpp) ----
+    void showTab();
+    void CEFWebkitVisible(DuiLib::CCEFWebkitUI* webkit, bool visible);
+    void ReloadAllTabs();
+    void SetWebkitUrl(DuiLib::CCEFWebkitUI* webkit, const std::wstring& url);
+    void ResetWebkitPos(DuiLib::CCEFWebkitUI* webkit);
+
+    // ---- Session, token and options (SessionToken.cpp, UserOptions.cpp, EngineAuth.cpp) ----
+    void verifyToken();
+    // WM_KICKING_CONFIRM: the take-over question; mode 0 after loginByVToken, 1 after a refresh.
+    LRESULT ShowKickingConfirmWnd(const Json::Value* data, int mode);
+    void ReloginAfterKicking(const Json::Value* data, int mode);
+    void refurshToken();
+    void startRefreshTokenTimer();
+    // 4005 and 4006 end the sign-in: WM_UI_ACCOUNT_EXPIRED posted to the main window, true.
+    // Any thread.
+    static bool checkTokenExpired(int code);
+    void getOption();
+    void getConfig();
+    // The address report; any thread.
+    static void ReportIp();
+    void reportIPV6Addr();
+    bool loginZoom();
+    void ShowFraudDetectConfirmWnd(const std::wstring& text);
+
+    // ---- Dialog openers (DialogOpeners.cpp) ----
+    void ShowSettingDlg();
+    void ShowPreMeetingSetting();
+    UINT ShowNetworkDetectionTool();
+    void showAboutUs();
+    void showFeedback();
+    void showQuestion();
+    void ShowMultiMediaPausedNotice(int kind);
+
+    // ---- The dispatcher's blocks, one file each ----
+    void HandleCEFMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);      // 2124-2223
+    void HandleIMMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);       // 2224-2323
+    void HandleContactMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);  // 2324-2423
+    void HandleUIMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);       // 2424-2523
+    void HandleSubtitleFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);           // 2625-2722
+    void HandleSubtitleLineMessage(UINT message, WPARAM wParam, LPARAM lParam);            // 2724
+
+    // ---- Meeting start and join (MeetingStart.cpp) ----
+    void JoinMeeting();
+    bool StartMeeting(int64_t meetingNumber);
+    void StartMeeting();
+    void CallOutNextRoomSystem();
+
+    // ---- Participant status reports (ParticipantStatus.cpp) ----
+    void postUserStatus();
+    // The worst of the six connection qualities: 1 with the notice's text, else 0.
+    int checkNetworkQuality(std::wstring& text);
+
+    // ---- IM channel (IMChannel.cpp) ----
+    void loginIM();
+
+    // ---- Update flow (UpdateFlow.cpp) ----
+    void checkUpdate();
+
+    // ---- External pages (ExternalPages.cpp) ----
+    void DoBtnManagementPlatform();
 
 private:
-    // A launch link handed over by a second start of the program.
+    // FrameWnd.cpp
+    // A close that waits for the engine's log-out or the meeting's end happens anyway when
+    // the close wait has passed (OnCloseFallback).
+    void ArmCloseFallback(int closeCode);
+    void OnCloseFallback();
+    void CloseNow(int closeCode);
+    void CloseSignInPrompt();
+    // Dispatcher.cpp
     void OnLaunchLinkReceived(const std::wstring& link);
+    void OnDpiChanged(WPARAM wParam, LPARAM lParam);
+    void ShowFromTray();
+    // Tray.cpp
+    void OnTrayNotify(LPARAM mouseMessage);
+    void OnTrayMenuClick(WPARAM command);
+    // Controls.cpp
+    void OnLeftBarClick(const std::wstring& name);
+    void OnHover(const std::wstring& name, bool entered);
+    // HeaderPopups.cpp
+    void ShowSettingMenu(DuiLib::CControlUI* button);
+    void ShowPersonalInfo(DuiLib::CControlUI* button);
+    static double MonitorScale();  // the main monitor's DPI / 96
+    // Moves the pop-up to (x, y) at its own size and runs it, its handle kept in `handle`.
+    void RunPopupAt(DuiLib::CWindowWnd& popup, HWND& handle, int x, int y);
+    // UICommands.cpp
+    void ReloginMeetingAccount();
+    // A CConfirmWnd over the window (or centred on the screen), its handle kept in `handle`
+    // while it runs; its close code.
+    UINT RunConfirmation(HWND& handle, const std::wstring& content, int buttons, bool onScreen = false);
+    // A notice with its accept button over the window, centred on the screen, its handle kept
+    // in `handle` while it runs; its close code.
+    UINT RunNotice(HWND& handle, const std::wstring& content);
+    // SessionToken.cpp
+    void OnRefreshTokenTimer();
+    // After refreshed data was taken over: the new expiry, a day when it is still past.
+    void RearmRefreshTokenTimer();
+    void ArmRefreshTokenTimer(int64_t seconds);  // clamped to 1 s .. one day
+    static int64_t SecondsUntilContactExpiry(const LoginUserInfo& user);
+    // OfflineNotice.cpp
+    void CreateOfflineTips();
+    void CloseOfflineTips();
+    void DestroyOfflineTips();
+    // DialogOpeners.cpp
+    void CloseNetworkDetectionTool();
+    // PortalTabs.cpp
+    // The four tabs in their order (meeting, contact, schedule, file).
+    struct TabSlot {
+        DuiLib::CCEFWebkitUI* webkit;
+        int* loaded;
+        const std::wstring* url;
+    };
+    std::array<TabSlot, 4> TabSlots();
+    // WebkitCalls.cpp: the browser controls' operations, each nothing for a missing control.
+    void RunWebkitScript(DuiLib::CCEFWebkitUI* webkit, const std::wstring& script);
+    void LoadWebkitUrl(DuiLib::CCEFWebkitUI* webkit, const std::wstring& url);
+    void ReloadWebkit(DuiLib::CCEFWebkitUI* webkit);
+    static int WebkitBrowserId(DuiLib::CCEFWebkitUI* webkit);
+    // The error panel's reload: only the current tab loads again.
+    void ReloadCurrentTab();
+    void OnPageLoadEnd(int browserId, const std::wstring& url);
+    void OnPageLoadError(int browserId);
+    void OnBrowserCreated(int browserId);
+    DuiLib::CCEFWebkitUI* FindWebkit(LPCTSTR name);
 
-    bool m_bJoinViewRequested;
+    // The members, in the order of their description.
+    int m_nMeetingWkeLoaded = 0;                    // 0 not loaded yet, 1 loaded, 2 load error
+    DuiLib::CCEFWebkitUI* m_pMeetingWke = nullptr;  // "meeting_ie", tab 0
+    int m_nContactWkeLoaded = 0;
+    DuiLib::CCEFWebkitUI* m_pContactWke = nullptr;  // "contact_ie", tab 1
+    int m_nScheduleWkeLoaded = 0;
+    DuiLib::CCEFWebkitUI* m_pScheduleWke = nullptr;  // "schedule_ie", tab 2
+    int m_nFileWkeLoaded = 0;
+    DuiLib::CCEFWebkitUI* m_pFileWke = nullptr;     // "file_ie", tab 3
+    DuiLib::CCEFWebkitUI* m_pImWke = nullptr;       // "im", hidden
+    std::unique_ptr<DuiLib::CMenuWnd> m_pTrayMenu;  // the last tray menu made
+    DuiLib::CTrayIcon m_trayIcon;
+    DuiLib::CControlUI* m_pBtnStartMeeting = nullptr;
+    DuiLib::CControlUI* m_pBtnSchedule = nullptr;
+    DuiLib::CControlUI* m_pOfflineTips = nullptr;     // "layout_offline_tips"
+    DuiLib::CControlUI* m_pOfflineTipsBtn = nullptr;  // "btn_offline_tips"
+    DuiLib::CControlUI* m_pWelcomePage = nullptr;     // "wolcome_page"
+    DuiLib::CControlUI* m_pWebErrorPanel = nullptr;   // "ie_error"
+    DuiLib::CControlUI* m_pLoadingPanel = nullptr;    // "login_loading_panel"
+    PreMeetingSetFrame* m_pPreMeetingSetFrame = nullptr;
+    MeetingSubtitleFrame* m_pSubtitleFrame = nullptr;
+    MeetingSubtitlePopFrame* m_pSubtitlePopFrame = nullptr;
+    CWebBorwerWnd* m_pParticipantsWnd = nullptr;
+    CMeetingServiceMgr* m_pMeetingServiceMgr = nullptr;
+    CAuthServiceMgr* m_pAuthServiceMgr = nullptr;
+    CMeetingPasswordWnd* m_pMeetingPasswordWnd = nullptr;
+    CSignInToPromptWnd* m_pSignInPromptWnd = nullptr;
+    CH323CallManager m_H323CallManager;
+    std::wstring m_strMeetingPageUrl;
+    std::wstring m_strSchedulePageUrl;
+    std::wstring m_strContactPageUrl;
+    std::wstring m_strFilePageUrl;
+    std::wstring m_strControlPageUrl;
+    std::wstring m_strWebinarPageUrl;
+    std::wstring m_strVoiceControlPageUrl;
+    std::wstring m_strImPageUrl;
+    std::wstring m_strTrayMenuSkin = L"menu_zh-CN.xml";
+    std::wstring m_strCreateLivePageUrl;
+    int64_t m_tInitTime = 0;
+    std::string m_strMeetingWndTitle;  // ANSI
+    std::map<unsigned int, std::wstring> m_mapUserStatus;
+    HANDLE m_hUserStatusMutex = nullptr;
+    int m_nPendingCloseCode = -1;
+    bool m_bImDisconnected = false;
+    bool m_bImLoginStarted = false;
+    bool m_bImPageLoaded = false;
+    int m_nCurrentPage = -1;  // -1 none, 0 meeting, 1 contact, 2 schedule, 3 file, 4 management
+    bool m_bMaximized = false;
+    bool m_bUpdateAvailable = false;
+    bool m_bImOnlineReported = false;
+    bool m_bUpdateDownloading = false;
+    bool m_bOpenJoinView;
+    bool m_bJoinAfterLeave = false;
+    HWND m_hIndividualPageWnd = nullptr;
+    HWND m_hMyMeetingWnd = nullptr;
+    HWND m_hMeetingDetailsWnd = nullptr;
+    HWND m_hRingWnd = nullptr;
+    HWND m_hParticipantsWnd = nullptr;
+    HWND m_hConfirmWnd = nullptr;
+    HWND m_hPersonalInfoWnd = nullptr;
+    HWND m_hSettingMenuWnd = nullptr;
+    HWND m_hDownloadTipsWnd = nullptr;
+    HWND m_hUpdateLoadingWnd = nullptr;
+    HWND m_hOpenFolderConfirmWnd = nullptr;
+    HWND m_hAboutUsWnd = nullptr;
+    HWND m_hVoiceWnd = nullptr;
+    HWND m_hAccountWnd = nullptr;
+    HWND m_hSessionNoticeWnd = nullptr;
+    HWND m_hMeetingPasswordWnd = nullptr;
+    HWND m_hQuestionWnd = nullptr;
+    HWND m_hPausedNoticeWnd = nullptr;
+    HWND m_hFraudDetectWnd = nullptr;
+    HWND m_hEndMeetingConfirmWnd = nullptr;
+    HWND m_hLiveStreamWnd = nullptr;
+    HWND m_hUploadLogConfirmWnd = nullptr;
+    HWND m_hQVaultRegisterWnd = nullptr;
+    std::shared_ptr<COfflineTips> m_spOfflineTipsWnd;
+    UpdateInfo m_updateInfo;
+    bool m_bAutoCheckUpdate = true;
+    bool m_bSavedMuteAudioOnJoin = false;
+    bool m_bSavedVideoOffOnJoin = false;
+    int m_nLogoutCode = -1;
+    bool m_bDownloadError = false;
+    uint64_t m_nSharingUserId = 0;
+    std::string m_strLoginData;  // UTF-8
+    int m_nImLoginSuccess = 0;
+    std::shared_ptr<CNetworkDetectioTool> m_spNetworkDetectionTool;
+
+    // Beside the description: the window's working bases, and the close that waits for the
+    // engine's log-out or the meeting's end (the fallback timer closes with it, past the
+    // meeting check).
+    WorkingEndpoints m_endpoints;
+    int m_nCloseFallbackCode = -1;
+    bool m_bClosingAnyway = false;
 };

@@ -1,0 +1,95 @@
+#include "ui/main/BlockPayloads.h"
+
+#include <json/value.h>
+
+#include <string>
+
+#include "core/SessionRecords.h"
+
+namespace {
+
+enum class Payload {
+    None,
+    BrowserString,  // CefString*
+    WideString,     // std::wstring*
+    NarrowString,   // std::string* (UTF-8)
+    JsonValue,      // Json::Value*
+    JoinRecord,     // JoinMeetingInfo*
+};
+
+struct Entry {
+    UINT message;
+    Payload wParam;
+    Payload lParam;
+};
+
+// The messages of the blocks that carry a heap payload.
+constexpr Entry kPayloads[] = {
+    // Pages (2124-2223): page windows and addresses, the page's JSON and subtitle kinds.
+    {2124, Payload::None, Payload::BrowserString},  // meeting details page window
+    {2125, Payload::None, Payload::BrowserString},  // load end
+    {2132, Payload::None, Payload::BrowserString},  // personal information page window
+    {2133, Payload::None, Payload::BrowserString},  // my meetings page window
+    {2135, Payload::None, Payload::BrowserString},  // add-participant dialog (ignored)
+    {2155, Payload::WideString, Payload::None},     // new user name
+    {2177, Payload::None, Payload::NarrowString},   // user information from the page
+    {2178, Payload::None, Payload::NarrowString},   // open a local browser
+    {2182, Payload::None, Payload::NarrowString},   // the kind of subtitle change
+    // IM (2224-2323): the message texts.
+    {2224, Payload::None, Payload::BrowserString},
+    {2225, Payload::None, Payload::BrowserString},
+    // User-interface commands (2424-2523).
+    {2433, Payload::None, Payload::BrowserString},     // skip to the meeting tab
+    {2440, Payload::WideString, Payload::WideString},  // open folder: path, question
+    {2442, Payload::WideString, Payload::None},        // toast
+    {2446, Payload::WideString, Payload::None},        // error text
+    {2447, Payload::JoinRecord, Payload::None},        // already in a meeting
+    {2449, Payload::None, Payload::BrowserString},     // jump to the schedule tab
+    {2456, Payload::WideString, Payload::None},        // account invalid
+    {2474, Payload::WideString, Payload::None},        // cloud files to download
+    {2475, Payload::WideString, Payload::None},        // a script for the file tab
+    {2476, Payload::WideString, Payload::None},        // downloads to cancel
+    {2484, Payload::JoinRecord, Payload::None},        // early start by link
+    {2486, Payload::None, Payload::WideString},        // fraud warning
+    {2490, Payload::JsonValue, Payload::None},         // take-over question
+    {2491, Payload::WideString, Payload::None},        // notice
+};
+// Not in the table, as no sender of this build posts them yet: the webinar chat record of
+// 2153 (with its text in lParam) and the live-stream record of 2482. Their handlers free them.
+
+void Free(Payload kind, uintptr_t value) {
+    if (value == 0)
+        return;
+    switch (kind) {
+        case Payload::None:
+            break;
+        case Payload::BrowserString:
+            // The browser's strings come with the browser control, which is not part of this
+            // build yet: no sender posts one.
+            break;
+        case Payload::WideString:
+            delete reinterpret_cast<std::wstring*>(value);
+            break;
+        case Payload::NarrowString:
+            delete reinterpret_cast<std::string*>(value);
+            break;
+        case Payload::JsonValue:
+            delete reinterpret_cast<Json::Value*>(value);
+            break;
+        case Payload::JoinRecord:
+            delete reinterpret_cast<JoinMeetingInfo*>(value);
+            break;
+    }
+}
+
+}  // namespace
+
+void FreeBlockPayload(UINT message, WPARAM wParam, LPARAM lParam) {
+    for (const Entry& entry : kPayloads) {
+        if (entry.message != message)
+            continue;
+        Free(entry.wParam, static_cast<uintptr_t>(wParam));
+        Free(entry.lParam, static_cast<uintptr_t>(lParam));
+        return;
+    }
+}
