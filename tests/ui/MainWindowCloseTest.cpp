@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string>
 
-#include "meeting/MeetingServiceMgr.h"
 #include "ui/MainWindowFixture.h"
 #include "win32/Ini.h"
 #include "win32/WindowPlacement.h"
@@ -31,15 +30,6 @@ void ChooseTrayItem(MainSession& main, LPCTSTR item) {
     UiWindow menu = main.driver.Find(L"DuiMenuWnd");
     ASSERT_TRUE(menu.IsOpen());
     ASSERT_TRUE(menu.Click(item));
-}
-
-// Starts an instant meeting through the engine and waits until it runs.
-bool EnterMeeting(MainSession& main) {
-    CMeetingServiceMgr* meetings = gdata::GlobalData::getInstance().getMeetingServiceMgr();
-    if (!main.Until([&] { return main.SignedIn(); }) || meetings == nullptr || !meetings->Init())
-        return false;
-    meetings->StartInstantMeeting();
-    return main.Until([&] { return meetings->IsInMeeting(false); });
 }
 
 TEST_F(MainWindowTest, ACodeOutsideTheAcceptedOnesHidesTheWindowToTheTray) {
@@ -100,7 +90,7 @@ TEST_F(MainWindowTest, SignedInElsewhereForgetsTheStoredUserAndALogOutKeepsIt) {
 
 TEST_F(MainWindowTest, ACloseDuringAMeetingLeavesItAndClosesWhenItHasEnded) {
     uitest::ProgramRun run = RunOne([&](MainSession& main) {
-        ASSERT_TRUE(EnterMeeting(main));
+        ASSERT_TRUE(main.EnterMeeting());
         // The engine keeps the meeting going for now; the window waits for its end.
         HLVSDK::testing::SetResult("meeting.Leave", 1);
         main.Close(CLOSE_CODE_RELOGIN);
@@ -115,7 +105,7 @@ TEST_F(MainWindowTest, ACloseDuringAMeetingLeavesItAndClosesWhenItHasEnded) {
 
 TEST_F(MainWindowTest, AMeetingThatDoesNotEndHoldsTheCloseForTheCloseWaitOnly) {
     uitest::ProgramRun run = RunOne([&](MainSession& main) {
-        ASSERT_TRUE(EnterMeeting(main));
+        ASSERT_TRUE(main.EnterMeeting());
         HLVSDK::testing::SetResult("meeting.Leave", 1);
         win32::testing::ManualClock clock;
         main.Close(CLOSE_CODE_PASSWORD_CHANGED);

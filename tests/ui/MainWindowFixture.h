@@ -30,6 +30,7 @@
 #include "duilib/WindowWnd.h"
 #include "duilib/testing/UiDriver.h"
 #include "meeting/AuthServiceMgr.h"
+#include "meeting/MeetingServiceMgr.h"
 #include "meetingsdk/testing/FakeEngine.h"
 #include "net/BusinessLogic.h"
 #include "support/ScratchHome.h"
@@ -69,10 +70,25 @@ struct MainSession {
     }
     // Asks the window to close with `code`, as a modal run's closer does.
     void Close(int code) { PostMessageW(Handle(), WM_CLOSE, static_cast<WPARAM>(code), 0); }
-    // The meeting account is logged in and the sign-in's work is done (the options asked for).
+    // The meeting account is logged in.
     bool SignedIn() const {
         CAuthServiceMgr* auth = gdata::GlobalData::getInstance().getAuthServiceMgr();
         return auth != nullptr && auth->IsSDKLoginSuccess();
+    }
+    // After the sign-in, an instant meeting started through the engine is in progress.
+    bool EnterMeeting() {
+        CMeetingServiceMgr* meetings = gdata::GlobalData::getInstance().getMeetingServiceMgr();
+        if (!Until([&] { return SignedIn(); }) || meetings == nullptr || !meetings->Init())
+            return false;
+        meetings->StartInstantMeeting();
+        return Until([&] { return meetings->GetMeetingStatus() == 3; });
+    }
+    // The next confirmation or notice (class "ConfirmWnd") is accepted; its text goes to `text`.
+    void AcceptNextNotice(std::wstring& text) {
+        driver.WhenModal(L"ConfirmWnd", [&text](UiWindow& notice) {
+            text = notice.Text(L"logout_tips");
+            EXPECT_TRUE(notice.Click(L"accept_btn"));
+        });
     }
 };
 

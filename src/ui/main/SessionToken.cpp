@@ -56,8 +56,8 @@ Json::Value TokenRequestBody(const LoginUserInfo& user, std::string& encryptedMo
 
 void LogTokenReply(const char* request, int status, const Json::Value& reply) {
     LOGI << request << " reply status=" << status
-         << " Code=" << reply.get("Code", Json::Value()).toStyledString()
-         << " Message=" << reply.get("Message", "").asString();
+         << " Code=" << JsonToString(reply.get("Code", Json::Value()))
+         << " Message=" << JsonToString(reply.get("Message", ""));
 }
 
 // Posts the reply's data, with the mobile text the request sent, as WM_KICKING_CONFIRM.
