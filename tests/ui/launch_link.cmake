@@ -1,5 +1,5 @@
 halvo_test(ui_launch_link_test LABEL ui SOURCES LaunchLinkHandOverTest.cpp
-    DEPS ui_main ui_login duilib_testing win32_testing test_support)
+    DEPS ui_main ui_login duilib_testing win32_testing test_support spdlog::spdlog)
 # The windows load their layouts from the build's skin archive, opened with its password.
 if(TARGET ui_launch_link_test)
     set(launch_link_skin_password ${PROJECT_SOURCE_DIR}/resources/skin-password.dev)
