@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "win32/Types.h"
+#include "core/WindowMessages.h"  // WM_JOIN_MEETING among them
 
 constexpr UINT WM_LOGOUT_REQUEST = 4;  // no payload
 
@@ -68,9 +68,9 @@ constexpr UINT WM_UI_SPOTLIGHT_VIDEO = 2472;         // wParam user id, lParam 1
 constexpr UINT WM_UI_CLOSE_FEEDBACK = 2480;          // no payload
 
 // Meetings. A page's start is sent with its StartMeetingInfo on the bridge's stack (the
-// handler copies the texts before it returns); a posted 9000 carries lParam 0.
+// handler copies the texts before it returns); a posted 9000 carries lParam 0. A page's join
+// (WM_JOIN_MEETING, core/WindowMessages.h) waits in the session's pending record.
 constexpr UINT WM_START_MEETING = 9000;  // wParam 0 (an instant meeting) or a meeting number
-constexpr UINT WM_JOIN_MEETING = 9001;   // no payload: the request waits in the session's pending record
 constexpr UINT WM_SHOW_SETTINGS = 9004;  // no payload
 
 struct StartMeetingInfo {
