@@ -12,11 +12,11 @@ using Index = std::unordered_map<std::wstring, const PageFunction*>;
 
 // The hooks that run before the functions, as entries of their own: their names are no
 // function's, so one look-up finds either.
-bool Subtitles(PageCall& call) {
+bool Subtitles(BridgeCall& call) {
     return call.bridge.SubtitleExecute(call.name, call.arguments, call.retval);
 }
 
-bool ShortProcess(PageCall& call) {
+bool ShortProcess(BridgeCall& call) {
     return call.bridge.ShortProcessReportHandler(call.name, call.arguments, call.retval);
 }
 
@@ -66,7 +66,7 @@ bool CCEFV8HandlerEx::Execute(const CefString& name, CefRefPtr<CefV8Value>, cons
         const PageFunction* function = FindPageFunction(name.ToWString());
         if (!function)
             return false;
-        PageCall call{name, arguments, browser->GetIdentifier(), *this, retval};
+        BridgeCall call{name, arguments, browser->GetIdentifier(), *this, retval};
         return function->run(call);
     } catch (const std::exception& error) {
         LOGE << "page object: " << name.ToWString() << " failed: " << error.what();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/PageCall.h"
+#include "browser/BridgeCall.h"
 
 // Windows, pages, meetings and the signed-in user.
 const std::vector<PageFunction>& WindowPageFunctions();

@@ -35,41 +35,41 @@ bool Event(UINT message, const char* log = nullptr) {
     return true;
 }
 
-bool OnIMConnect(PageCall&) {
+bool OnIMConnect(BridgeCall&) {
     return Event(WM_IM_CONNECT, "onIMConnect ");
 }
 
 // The main window signs out while this call waits for it.
-bool OnIMDisconnect(PageCall&) {
+bool OnIMDisconnect(BridgeCall&) {
     pagemsg::Send(WM_IM_DISCONNECT);
     LOGI << "onIMDisconnect ";
     return true;
 }
 
-bool PostMessageText(PageCall& call, UINT message) {
+bool PostMessageText(BridgeCall& call, UINT message) {
     if (call.Count() == 1)
         pagemsg::PostWithLParam(message, 0, std::make_unique<CefString>(pagearg::Text(call.At(0))));
     return true;
 }
 
-bool OnIMReceiveMessages(PageCall& call) {
+bool OnIMReceiveMessages(BridgeCall& call) {
     return PostMessageText(call, WM_IM_RECEIVE_MESSAGES);
 }
 
-bool OnIMReceiveCmdMessages(PageCall& call) {
+bool OnIMReceiveCmdMessages(BridgeCall& call) {
     return PostMessageText(call, WM_IM_RECEIVE_CMD_MESSAGES);
 }
 
-bool OnIMOnline(PageCall&) {
+bool OnIMOnline(BridgeCall&) {
     return Event(WM_IM_ONLINE, "onIMOnline ");
 }
 
-bool OnIMOffline(PageCall&) {
+bool OnIMOffline(BridgeCall&) {
     return Event(WM_IM_OFFLINE, "onIMOffline ");
 }
 
 // A numeric code goes to the main window; a text is only logged.
-bool OnIMError(PageCall& call) {
+bool OnIMError(BridgeCall& call) {
     if (call.Count() != 1)
         return true;
     if (call.At(0)->IsInt()) {
@@ -82,26 +82,26 @@ bool OnIMError(PageCall& call) {
     return true;
 }
 
-bool OnIMLoginFail(PageCall&) {
+bool OnIMLoginFail(BridgeCall&) {
     return Event(WM_IM_LOGIN_FAIL);
 }
 
-bool OnIMUserNotFound(PageCall&) {
+bool OnIMUserNotFound(BridgeCall&) {
     return Event(WM_IM_USER_NOT_FOUND);
 }
 
-bool OnIMLoginTimeout(PageCall&) {
+bool OnIMLoginTimeout(BridgeCall&) {
     return Event(WM_IM_LOGIN_TIMEOUT, "onIMLoginTimeout");
 }
 
-bool CloseVoiceControl(PageCall& call) {
+bool CloseVoiceControl(BridgeCall& call) {
     pagemsg::Post(WM_CONTACT_CLOSE_VOICE_CONTROL);
     return call.Answer(true);
 }
 
 // The main window decides by the code (a disabled or expired account signs out; anything
 // else is shown as a toast). The page is answered false in any case.
-bool RequestError(PageCall& call) {
+bool RequestError(BridgeCall& call) {
     if (call.Count() == 2) {
         const int32_t code = call.At(0)->IsInt() ? call.At(0)->GetIntValue() : 0;
         auto message =
@@ -112,20 +112,20 @@ bool RequestError(PageCall& call) {
     return call.Answer(false);
 }
 
-bool WriteLogs(PageCall& call) {
+bool WriteLogs(BridgeCall& call) {
     if (call.Count() == 1 && call.IsString(0)) {
         LOGI << pagearg::Text(call.At(0));
     }
     return true;
 }
 
-bool GetCloudRecordAccess(PageCall& call) {
+bool GetCloudRecordAccess(BridgeCall& call) {
     const OptionFlags options = Session().getOptionFlags();
     return call.Answer(static_cast<int32_t>(options.EnableCMR || options.CloseCMRTemporary ? 1 : 0));
 }
 
 // The keys the pages encrypt contact requests with, from the settings' stored forms.
-bool EncryptionConfig(PageCall& call) {
+bool EncryptionConfig(BridgeCall& call) {
     Json::Value config;
     config["contactApiKey"] = hidden::ContactApiKey();
     config["contactApiIv"] = hidden::ContactApiIv();
@@ -133,51 +133,51 @@ bool EncryptionConfig(PageCall& call) {
     return call.Answer(AnsiToWide(JsonToString(config)));
 }
 
-bool CloseFeedBack(PageCall&) {
+bool CloseFeedBack(BridgeCall&) {
     pagemsg::Post(WM_UI_CLOSE_FEEDBACK);
     return false;
 }
 
-bool GetWatiRoomUserList(PageCall& call) {
+bool GetWatiRoomUserList(BridgeCall& call) {
     CMeetingServiceMgr* meeting = Session().getMeetingServiceMgr();
     return meeting ? call.Answer(meeting->GetJsonWatiRoomUserList()) : true;
 }
 
-bool GetBroadcastStatus(PageCall& call) {
+bool GetBroadcastStatus(BridgeCall& call) {
     return call.Answer(std::wstring(Session().getLiveStreaming() ? L"1" : L"0"));
 }
 
 // The hand-overs that take the page's JSON: at least one argument, a string.
 template <bool (CCEFV8HandlerEx::*HandOver)(const std::string&)>
-bool HandJsonOver(PageCall& call) {
+bool HandJsonOver(BridgeCall& call) {
     if (call.Count() < 1 || !call.IsString(0))
         return call.Answer(false);
     return call.Answer((call.bridge.*HandOver)(pagearg::Utf8(call.At(0))));
 }
 
-bool GetUserInfo(PageCall& call) {
+bool GetUserInfo(BridgeCall& call) {
     return call.Answer(Session().getUserInfoJson());
 }
 
-bool RegistrationQVault(PageCall& call) {
+bool RegistrationQVault(BridgeCall& call) {
     return call.Answer(call.bridge.H5NotifyRegistrationQVault());
 }
 
-bool ShowTabTip(PageCall& call) {
+bool ShowTabTip(BridgeCall& call) {
     return call.Answer(call.bridge.H5NotifyShowTabTip());
 }
 
-bool IsShowContacts(PageCall& call) {
+bool IsShowContacts(BridgeCall& call) {
     auto user = Session().getLoginInfo();
     return user ? call.Answer(user->ShowContacts) : true;
 }
 
-bool OpenNativeSetting(PageCall& call) {
+bool OpenNativeSetting(BridgeCall& call) {
     pagemsg::Post(WM_WEB_OPEN_NATIVE_SETTING);
     return call.Answer(true);
 }
 
-bool RsaCodecHandler(PageCall& call) {
+bool RsaCodecHandler(BridgeCall& call) {
     if (call.Count() < 1 || !call.IsString(0))
         return call.Answer(std::wstring());
     return call.AnswerUtf8(RsaEncrypt(pagearg::Utf8(call.At(0))));

@@ -22,7 +22,7 @@ CMeetingServiceMgr* Meeting() {
 
 // A manager operation on one participant: exactly one argument, a readable user id.
 template <class Operation>
-bool OnUser(PageCall& call, const char* logName, Operation operation) {
+bool OnUser(BridgeCall& call, const char* logName, Operation operation) {
     std::optional<unsigned int> user = call.Count() == 1 ? pagearg::UserId(call.At(0)) : std::nullopt;
     CMeetingServiceMgr* meeting = Meeting();
     if (!user || !meeting)
@@ -33,22 +33,22 @@ bool OnUser(PageCall& call, const char* logName, Operation operation) {
 
 // A manager operation without arguments (any are ignored).
 template <class Operation>
-bool OnMeeting(PageCall& call, Operation operation) {
+bool OnMeeting(BridgeCall& call, Operation operation) {
     CMeetingServiceMgr* meeting = Meeting();
     return call.Answer(meeting && operation(*meeting));
 }
 
-bool Posted(PageCall& call, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+bool Posted(BridgeCall& call, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     pagemsg::Post(message, wParam, lParam);
     return call.Answer(true);
 }
 
-bool GetMeetingParticipants(PageCall& call) {
+bool GetMeetingParticipants(BridgeCall& call) {
     CMeetingServiceMgr* meeting = Meeting();
     return meeting ? call.Answer(meeting->GetJsonParticipantsList()) : true;
 }
 
-bool SpotlightVideo(PageCall& call) {
+bool SpotlightVideo(BridgeCall& call) {
     if (call.Count() != 2)
         return call.Answer(false);
     const bool on = pagearg::Flag(call.At(0));
@@ -57,43 +57,43 @@ bool SpotlightVideo(PageCall& call) {
     return Posted(call, WM_UI_SPOTLIGHT_VIDEO, user, on ? 1 : 0);
 }
 
-bool MuteAudio(PageCall& call) {
+bool MuteAudio(BridgeCall& call) {
     return OnUser(call, "MuteAudio",
                   [](CMeetingServiceMgr& m, unsigned int user) { return m.MuteAudio(user); });
 }
 
-bool UnMuteAudio(PageCall& call) {
+bool UnMuteAudio(BridgeCall& call) {
     return OnUser(call, "UnMuteAudio",
                   [](CMeetingServiceMgr& m, unsigned int user) { return m.UnMuteAudio(user); });
 }
 
-bool AskAttendeeToStartVideo(PageCall& call) {
+bool AskAttendeeToStartVideo(BridgeCall& call) {
     return OnUser(call, "AskAttendeeToStartVideo",
                   [](CMeetingServiceMgr& m, unsigned int user) { return m.AskAttendeeToStartVideo(user); });
 }
 
-bool StopAttendeeVideo(PageCall& call) {
+bool StopAttendeeVideo(BridgeCall& call) {
     return OnUser(call, "StopAttendeeVideo",
                   [](CMeetingServiceMgr& m, unsigned int user) { return m.StopAttendeeVideo(user); });
 }
 
-bool MuteAllAudio(PageCall& call) {
+bool MuteAllAudio(BridgeCall& call) {
     return OnMeeting(call, [](CMeetingServiceMgr& m) { return m.MuteAllAudio(); });
 }
 
-bool UnMuteAllAudio(PageCall& call) {
+bool UnMuteAllAudio(BridgeCall& call) {
     return OnMeeting(call, [](CMeetingServiceMgr& m) { return m.UnMuteAllAudio(); });
 }
 
-bool MuteVideo(PageCall& call) {
+bool MuteVideo(BridgeCall& call) {
     return OnMeeting(call, [](CMeetingServiceMgr& m) { return m.MuteVideo(); });
 }
 
-bool UnMuteVideo(PageCall& call) {
+bool UnMuteVideo(BridgeCall& call) {
     return OnMeeting(call, [](CMeetingServiceMgr& m) { return m.UnMuteVideo(); });
 }
 
-bool EnableMuteOnEntry(PageCall& call) {
+bool EnableMuteOnEntry(BridgeCall& call) {
     if (call.Count() != 1)
         return call.Answer(false);
     const bool enable = pagearg::Flag(call.At(0));
@@ -101,7 +101,7 @@ bool EnableMuteOnEntry(PageCall& call) {
     return Posted(call, WM_WEB_MUTE_ON_ENTRY, enable ? 1 : 0);
 }
 
-bool EnablePlayChimeWhenEnterOrExit(PageCall& call) {
+bool EnablePlayChimeWhenEnterOrExit(BridgeCall& call) {
     if (call.Count() != 1)
         return call.Answer(false);
     const bool enable = pagearg::Flag(call.At(0));
@@ -109,16 +109,16 @@ bool EnablePlayChimeWhenEnterOrExit(PageCall& call) {
     return Posted(call, WM_WEB_PLAY_CHIME, enable ? 1 : 0);
 }
 
-bool LockMeeting(PageCall& call) {
+bool LockMeeting(BridgeCall& call) {
     return Posted(call, WM_WEB_LOCK_MEETING);
 }
 
-bool UnlockMeeting(PageCall& call) {
+bool UnlockMeeting(BridgeCall& call) {
     return Posted(call, WM_WEB_UNLOCK_MEETING);
 }
 
 // SetAsHost and RemoveUser: one user id, posted in wParam.
-bool PostForUser(PageCall& call, UINT message, const char* logName) {
+bool PostForUser(BridgeCall& call, UINT message, const char* logName) {
     std::optional<unsigned int> user = call.Count() == 1 ? pagearg::UserId(call.At(0)) : std::nullopt;
     if (!user)
         return call.Answer(false);
@@ -126,15 +126,15 @@ bool PostForUser(PageCall& call, UINT message, const char* logName) {
     return Posted(call, message, *user);
 }
 
-bool SetAsHost(PageCall& call) {
+bool SetAsHost(BridgeCall& call) {
     return PostForUser(call, WM_WEB_SET_AS_HOST, "SetAsHost");
 }
 
-bool RemoveUser(PageCall& call) {
+bool RemoveUser(BridgeCall& call) {
     return PostForUser(call, WM_WEB_REMOVE_USER, "RemoveUser");
 }
 
-bool ChangeUserName(PageCall& call) {
+bool ChangeUserName(BridgeCall& call) {
     std::optional<unsigned int> user = call.Count() == 2 ? pagearg::UserId(call.At(0)) : std::nullopt;
     if (!user)
         return call.Answer(false);
@@ -144,7 +144,7 @@ bool ChangeUserName(PageCall& call) {
     return call.Answer(true);
 }
 
-bool SendChatTo(PageCall& call) {
+bool SendChatTo(BridgeCall& call) {
     std::optional<unsigned int> receiver = call.Count() == 2 ? pagearg::UserId(call.At(0)) : std::nullopt;
     CMeetingServiceMgr* meeting = Meeting();
     HLVSDK::IMeetingChatController* chat = meeting ? meeting->GetChatController() : nullptr;
@@ -155,7 +155,7 @@ bool SendChatTo(PageCall& call) {
 }
 
 // The record and its text go to the main window, which sends them through the engine.
-bool SendChat4WebinarMeeting(PageCall& call) {
+bool SendChat4WebinarMeeting(BridgeCall& call) {
     if (call.Count() != 3 || !Meeting())
         return call.Answer(false);
     std::optional<unsigned int> user = pagearg::UserId(call.At(0));
@@ -174,7 +174,7 @@ bool SendChat4WebinarMeeting(PageCall& call) {
     return call.Answer(true);
 }
 
-bool GetChatStatus(PageCall& call) {
+bool GetChatStatus(BridgeCall& call) {
     CMeetingServiceMgr* meeting = Meeting();
     HLVSDK::IMeetingChatController* chat = meeting ? meeting->GetChatController() : nullptr;
     const HLVSDK::ChatStatus* status = chat ? chat->GetChatStatus() : nullptr;
@@ -210,7 +210,7 @@ HLVSDK::IMeetingWebinarController* Webinar() {
     return meeting ? meeting->getWebinarController() : nullptr;
 }
 
-bool PromptORDeprompt(PageCall& call) {
+bool PromptORDeprompt(BridgeCall& call) {
     HLVSDK::IMeetingWebinarController* webinar = Webinar();
     if (call.Count() != 2 || !webinar)
         return call.Answer(false);
@@ -223,7 +223,7 @@ bool PromptORDeprompt(PageCall& call) {
     return call.Answer(result == HLVSDK::SDKERR_OK);
 }
 
-bool AllowOrDisallowAttendeeTalk(PageCall& call) {
+bool AllowOrDisallowAttendeeTalk(BridgeCall& call) {
     if (call.Count() != 2)
         return call.Answer(false);
     std::optional<unsigned int> user = pagearg::UserId(call.At(0));
@@ -234,47 +234,47 @@ bool AllowOrDisallowAttendeeTalk(PageCall& call) {
 }
 
 // AllowOrDisallowPanelistStartVideo and AllowOrDisallowAttendeeChat: one type in wParam.
-bool PostType(PageCall& call, UINT message) {
+bool PostType(BridgeCall& call, UINT message) {
     std::optional<int32_t> type = call.Count() == 1 ? pagearg::Type(call.At(0)) : std::nullopt;
     if (!type)
         return call.Answer(false);
     return Posted(call, message, static_cast<WPARAM>(*type));
 }
 
-bool AllowOrDisallowPanelistStartVideo(PageCall& call) {
+bool AllowOrDisallowPanelistStartVideo(BridgeCall& call) {
     return PostType(call, WM_UI_WEBINAR_PANELIST_VIDEO);
 }
 
-bool AllowOrDisallowAttendeeChat(PageCall& call) {
+bool AllowOrDisallowAttendeeChat(BridgeCall& call) {
     return PostType(call, WM_UI_WEBINAR_ATTENDEE_CHAT);
 }
 
-bool RaiseHand(PageCall& call) {
+bool RaiseHand(BridgeCall& call) {
     return Posted(call, WM_WEB_RAISE_HAND, 0, 2);
 }
 
-bool LowerAllHands(PageCall& call) {
+bool LowerAllHands(BridgeCall& call) {
     return Posted(call, WM_WEB_RAISE_HAND, 0, 1);
 }
 
-bool LowerHand(PageCall& call) {
+bool LowerHand(BridgeCall& call) {
     std::optional<unsigned int> user = call.Count() == 1 ? pagearg::UserId(call.At(0)) : std::nullopt;
     if (!user)
         return call.Answer(false);
     return Posted(call, WM_WEB_RAISE_HAND, *user, 0);
 }
 
-bool IsSupportAttendeeTalk(PageCall& call) {
+bool IsSupportAttendeeTalk(BridgeCall& call) {
     HLVSDK::IMeetingWebinarController* webinar = Webinar();
     return webinar ? call.Answer(webinar->IsSupportAttendeeTalk()) : true;
 }
 
-bool GetMeetingStatusHandler(PageCall& call) {
+bool GetMeetingStatusHandler(BridgeCall& call) {
     CMeetingServiceMgr* meeting = Meeting();
     return meeting ? call.Answer(meeting->IsInMeeting(false)) : true;
 }
 
-bool GetWebinarMeetingStatus(PageCall& call) {
+bool GetWebinarMeetingStatus(BridgeCall& call) {
     HLVSDK::IMeetingWebinarController* webinar = Webinar();
     if (!webinar)
         return true;
@@ -291,21 +291,21 @@ bool GetWebinarMeetingStatus(PageCall& call) {
 
 // SwitchToVideoWall and SwtichToAcitveSpeaker: a view of the engine's meeting window.
 template <class Operation>
-bool OnMeetingWindow(PageCall& call, Operation operation) {
+bool OnMeetingWindow(BridgeCall& call, Operation operation) {
     CMeetingServiceMgr* meeting = Meeting();
     HLVSDK::IMeetingUIController* ui = meeting ? meeting->GetUIController() : nullptr;
     return call.Answer(ui && operation(*ui) == HLVSDK::SDKERR_OK);
 }
 
-bool SwitchToVideoWall(PageCall& call) {
+bool SwitchToVideoWall(BridgeCall& call) {
     return OnMeetingWindow(call, [](HLVSDK::IMeetingUIController& ui) { return ui.SwitchToVideoWall(); });
 }
 
-bool SwtichToAcitveSpeaker(PageCall& call) {
+bool SwtichToAcitveSpeaker(BridgeCall& call) {
     return OnMeetingWindow(call, [](HLVSDK::IMeetingUIController& ui) { return ui.SwitchToActiveSpeaker(); });
 }
 
-bool RecodingPermission(PageCall& call) {
+bool RecodingPermission(BridgeCall& call) {
     std::optional<unsigned int> user = call.Count() == 2 ? pagearg::UserId(call.At(0)) : std::nullopt;
     if (!user)
         return call.Answer(false);
@@ -314,15 +314,15 @@ bool RecodingPermission(PageCall& call) {
     return call.Answer(true);
 }
 
-bool CanUnMuteBySelf(PageCall& call) {
+bool CanUnMuteBySelf(BridgeCall& call) {
     return OnMeeting(call, [](CMeetingServiceMgr& m) { return m.CanUnMuteBySelf(); });
 }
 
-bool SaveChatHistory(PageCall& call) {
+bool SaveChatHistory(BridgeCall& call) {
     return Posted(call, WM_WEB_SAVE_CHAT);
 }
 
-bool JoinVoiceMeeting(PageCall& call) {
+bool JoinVoiceMeeting(BridgeCall& call) {
     if (call.Count() != 1)
         return call.Answer(false);
     if (!call.IsString(0))
@@ -333,11 +333,11 @@ bool JoinVoiceMeeting(PageCall& call) {
     return Posted(call, WM_WEB_JOIN_VOICE_MEETING);
 }
 
-bool GetVoiceMeetingID(PageCall& call) {
+bool GetVoiceMeetingID(BridgeCall& call) {
     return call.Answer(gdata::GlobalData::getInstance().getTelephoneID());
 }
 
-bool GetAuthority(PageCall& call) {
+bool GetAuthority(BridgeCall& call) {
     auto user = gdata::GlobalData::getInstance().getLoginInfo();
     return user ? call.Answer(user->Authority) : true;
 }

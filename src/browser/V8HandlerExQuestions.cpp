@@ -23,22 +23,22 @@ IMeetingQAController* Questions() {
 
 // Text arguments count only as strings (others read as empty text); flags only as
 // booleans and types only as integers, else the call is refused.
-std::wstring TextAt(PageCall& call, size_t index) {
+std::wstring TextAt(BridgeCall& call, size_t index) {
     return pagearg::Text(call.At(index));
 }
 
-bool Succeeded(PageCall& call, HLVSDK::SDKError result) {
+bool Succeeded(BridgeCall& call, HLVSDK::SDKError result) {
     return call.Answer(result == HLVSDK::SDKERR_OK);
 }
 
-bool AddQuestion(PageCall& call) {
+bool AddQuestion(BridgeCall& call) {
     IMeetingQAController* qa = Questions();
     if (call.Count() != 2 || !qa || !call.At(1)->IsBool())
         return call.Answer(false);
     return Succeeded(call, qa->AddQuestion(TextAt(call, 0).c_str(), call.At(1)->GetBoolValue()));
 }
 
-bool CommentQuestion(PageCall& call) {
+bool CommentQuestion(BridgeCall& call) {
     IMeetingQAController* qa = Questions();
     if (call.Count() != 2 || !qa)
         return call.Answer(false);
@@ -46,7 +46,7 @@ bool CommentQuestion(PageCall& call) {
 }
 
 // The flag true answers privately.
-bool AnswerQuestion(PageCall& call) {
+bool AnswerQuestion(BridgeCall& call) {
     IMeetingQAController* qa = Questions();
     if (call.Count() != 3 || !qa || !call.At(2)->IsBool())
         return call.Answer(false);
@@ -58,7 +58,7 @@ bool AnswerQuestion(PageCall& call) {
                                      : qa->AnswerQuestionPublic(question.c_str(), text.c_str()));
 }
 
-bool QuestionControl(PageCall& call) {
+bool QuestionControl(BridgeCall& call) {
     IMeetingQAController* qa = Questions();
     if (call.Count() != 2 || !qa || !call.At(1)->IsInt())
         return call.Answer(false);
@@ -77,7 +77,7 @@ bool QuestionControl(PageCall& call) {
     }
 }
 
-bool GetQuestionCount(PageCall& call) {
+bool GetQuestionCount(BridgeCall& call) {
     IMeetingQAController* qa = Questions();
     if (call.Count() != 1 || !qa || !call.At(0)->IsInt())
         return call.Answer(false);
@@ -95,7 +95,7 @@ bool GetQuestionCount(PageCall& call) {
     }
 }
 
-bool GetQuestionList(PageCall& call) {
+bool GetQuestionList(BridgeCall& call) {
     IMeetingQAController* qa = Questions();
     if (call.Count() != 1 || !qa || !call.At(0)->IsInt())
         return true;
@@ -122,7 +122,7 @@ bool GetQuestionList(PageCall& call) {
     return call.Answer(QuestionListJson(list));
 }
 
-bool GetQuestion(PageCall& call) {
+bool GetQuestion(BridgeCall& call) {
     IMeetingQAController* qa = Questions();
     if (call.Count() != 1 || !qa)
         return true;
@@ -131,14 +131,14 @@ bool GetQuestion(PageCall& call) {
     return call.Answer(QuestionJson(qa->GetQuestion(id.c_str())));
 }
 
-bool GetAnswer(PageCall& call) {
+bool GetAnswer(BridgeCall& call) {
     IMeetingQAController* qa = Questions();
     if (call.Count() != 1 || !qa)
         return true;
     return call.Answer(AnswerJson(qa->GetAnswer(TextAt(call, 0).c_str())));
 }
 
-bool GetQuestionSettingValue(PageCall& call) {
+bool GetQuestionSettingValue(BridgeCall& call) {
     IMeetingQAController* qa = Questions();
     if (call.Count() != 1 || !qa || !call.At(0)->IsInt())
         return call.Answer(false);
@@ -168,7 +168,7 @@ bool GetQuestionSettingValue(PageCall& call) {
 }
 
 // The main window changes the setting; the page is answered false in any case.
-bool QuestionSetting(PageCall& call) {
+bool QuestionSetting(BridgeCall& call) {
     if (call.Count() == 2 && call.At(0)->IsBool() && call.At(1)->IsInt())
         pagemsg::Post(WM_UI_QA_SETTING, static_cast<WPARAM>(call.At(1)->GetIntValue()),
                       call.At(0)->GetBoolValue() ? 1 : 0);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "browser/BridgeCall.h"
 #include "browser/CEFV8HandlerEx.h"
-#include "browser/PageCall.h"
 #include "browser/PageJson.h"
 #include "core/GlobalData.h"
 #include "core/Log.h"

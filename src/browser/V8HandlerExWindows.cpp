@@ -51,7 +51,7 @@ bool IsWebAddress(const std::wstring& url) {
 
 // The window and page requests: exactly one argument, its string value taken unchecked,
 // posted with the host window and the URL; the log line names the function called.
-bool PostPageRequest(PageCall& call, UINT message) {
+bool PostPageRequest(BridgeCall& call, UINT message) {
     if (call.Count() != 1)
         return call.Answer(false);
     const std::wstring url = pagearg::Text(call.At(0));
@@ -61,7 +61,7 @@ bool PostPageRequest(PageCall& call, UINT message) {
 }
 
 // SkipToMeeting and jumpToSchedule: exactly one string, posted with wParam 0.
-bool PostTabUrl(PageCall& call, UINT message, bool log) {
+bool PostTabUrl(BridgeCall& call, UINT message, bool log) {
     if (call.Count() != 1 || !call.IsString(0))
         return call.Answer(false);
     const std::wstring url = pagearg::Text(call.At(0));
@@ -72,35 +72,35 @@ bool PostTabUrl(PageCall& call, UINT message, bool log) {
     return call.Answer(true);
 }
 
-bool CloseWindow(PageCall& call) {
+bool CloseWindow(BridgeCall& call) {
     if (HWND host = call.Host())
         PostMessageW(host, WM_CLOSE, 0, 0);
     return true;
 }
 
-bool GetEnterpriseInfo(PageCall& call) {
+bool GetEnterpriseInfo(BridgeCall& call) {
     auto user = Session().getLoginInfo();
     return user ? call.Answer(user->EnterpriseId) : true;
 }
 
-bool ShowAddParticipantDialog(PageCall& call) {
+bool ShowAddParticipantDialog(BridgeCall& call) {
     return PostPageRequest(call, WM_WEB_SHOW_ADD_PARTICIPANT_DIALOG);
 }
 
-bool ShowIndividualDialog(PageCall& call) {
+bool ShowIndividualDialog(BridgeCall& call) {
     return PostPageRequest(call, WM_WEB_SHOW_INDIVIDUAL_DIALOG);
 }
 
-bool ShowMeetingDetails(PageCall& call) {
+bool ShowMeetingDetails(BridgeCall& call) {
     return PostPageRequest(call, WM_WEB_SHOW_HISTORY_MEETING_DETAILS);
 }
 
-bool ShowMyMeetingDialog(PageCall& call) {
+bool ShowMyMeetingDialog(BridgeCall& call) {
     return PostPageRequest(call, WM_WEB_SHOW_MY_MEETING_DIALOG);
 }
 
 // An instant meeting: the main window copies both texts while it handles the send.
-bool StartMeeting(PageCall& call) {
+bool StartMeeting(BridgeCall& call) {
     if (call.Count() != 2)
         return false;
     StartMeetingInfo info{pagearg::Text(call.At(0)), pagearg::Text(call.At(1))};
@@ -109,7 +109,7 @@ bool StartMeeting(PageCall& call) {
     return call.Answer(true);
 }
 
-bool JoinMeeting(PageCall& call) {
+bool JoinMeeting(BridgeCall& call) {
     CMeetingServiceMgr* meeting = Session().getMeetingServiceMgr();
     if (!meeting || meeting->IsInMeeting(true))
         return true;
@@ -132,58 +132,58 @@ bool JoinMeeting(PageCall& call) {
     return call.Answer(joined);
 }
 
-bool SkipToMeeting(PageCall& call) {
+bool SkipToMeeting(BridgeCall& call) {
     return PostTabUrl(call, WM_UI_SKIP_TO_MEETING, false);
 }
 
-bool JumpToSchedule(PageCall& call) {
+bool JumpToSchedule(BridgeCall& call) {
     return PostTabUrl(call, WM_UI_JUMP_TO_SCHEDULE, true);
 }
 
-bool StoreData(PageCall& call) {
+bool StoreData(BridgeCall& call) {
     if (call.Count() == 1 && call.IsString(0))
         Session().setStoredData(pagearg::Text(call.At(0)));
     return true;
 }
 
-bool GetData(PageCall& call) {
+bool GetData(BridgeCall& call) {
     return call.Answer(Session().getStoredData());
 }
 
-bool Logout(PageCall& call) {
+bool Logout(BridgeCall& call) {
     pagemsg::Post(WM_LOGOUT_REQUEST);
     return call.Answer(true);
 }
 
-bool ShowSettings(PageCall& call) {
+bool ShowSettings(BridgeCall& call) {
     pagemsg::Post(WM_SHOW_SETTINGS);
     return call.Answer(true);
 }
 
-bool GetMobileNo(PageCall& call) {
+bool GetMobileNo(BridgeCall& call) {
     return call.Answer(Session().getIMId());
 }
 
-bool GetMeetingPwd(PageCall& call) {
+bool GetMeetingPwd(BridgeCall& call) {
     return call.Answer(Session().getMeetingPassword());
 }
 
-bool CurrentUser(PageCall& call) {
+bool CurrentUser(BridgeCall& call) {
     return call.Answer(Session().getLoginResultJson());
 }
 
-bool GetToken(PageCall& call) {
+bool GetToken(BridgeCall& call) {
     auto user = Session().getLoginInfo();
     return call.Answer(user ? user->Token : std::wstring());
 }
 
-bool GetGroups(PageCall& call) {
+bool GetGroups(BridgeCall& call) {
     return call.Answer(Session().getGroupsJson());
 }
 
 // The contact token while it is valid; past its expiry the main window is asked for a new
 // one and the page gets empty text.
-bool GetContactToken(PageCall& call) {
+bool GetContactToken(BridgeCall& call) {
     auto user = Session().getLoginInfo();
     if (!user)
         return call.Answer(std::wstring());
@@ -193,7 +193,7 @@ bool GetContactToken(PageCall& call) {
     return call.Answer(std::wstring());
 }
 
-bool GetTicket(PageCall& call) {
+bool GetTicket(BridgeCall& call) {
     Json::Value ticket;
     if (auto user = Session().getLoginInfo()) {
         bool enableTrace = false;
@@ -208,21 +208,21 @@ bool GetTicket(PageCall& call) {
     return call.Answer(AnsiToWide(JsonToString(ticket)));
 }
 
-bool GetLang(PageCall& call) {
+bool GetLang(BridgeCall& call) {
     return call.Answer(AnsiToWide(GetLanguage()));
 }
 
-bool IsSDKLoginSuccess(PageCall& call) {
+bool IsSDKLoginSuccess(BridgeCall& call) {
     CAuthServiceMgr* auth = Session().getAuthServiceMgr();
     return auth ? call.Answer(auth->IsSDKLoginSuccess()) : true;
 }
 
-bool IsHaveContacts(PageCall& call) {
+bool IsHaveContacts(BridgeCall& call) {
     auto user = Session().getLoginInfo();
     return user ? call.Answer(user->HaveContacts) : true;
 }
 
-bool OpenUrl(PageCall& call) {
+bool OpenUrl(BridgeCall& call) {
     if (call.Count() != 1)
         return call.Answer(false);
     const std::wstring url = pagearg::Text(call.At(0));
@@ -236,7 +236,7 @@ bool OpenUrl(PageCall& call) {
 }
 
 // The script passes the page's globals model, page, opt, currentTime and stayTime.
-bool UpdateDataPoint(PageCall& call) {
+bool UpdateDataPoint(BridgeCall& call) {
     if (call.Count() != 5)
         return call.Answer(false);
     auto text = [&](size_t index) {
@@ -251,12 +251,12 @@ bool UpdateDataPoint(PageCall& call) {
     return call.Answer(true);
 }
 
-bool GetMeetingCapability(PageCall& call) {
+bool GetMeetingCapability(BridgeCall& call) {
     auto user = Session().getLoginInfo();
     return call.Answer(static_cast<int32_t>(user ? user->MeetingCapability + 1 : 0));
 }
 
-bool GetClientInfo(PageCall& call) {
+bool GetClientInfo(BridgeCall& call) {
     return call.Answer(GetDeviceInfoJson());
 }
 

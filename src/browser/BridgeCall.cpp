@@ -1,29 +1,29 @@
-#include "browser/PageCall.h"
+#include "browser/BridgeCall.h"
 
 #include "browser/PageJson.h"
 #include "core/GlobalData.h"
 #include "core/Log.h"
 
-HWND PageCall::Host() const {
+HWND BridgeCall::Host() const {
     return gdata::GlobalData::getInstance().getBrowserWindow(browserId);
 }
 
-bool PageCall::Answer(bool value) {
+bool BridgeCall::Answer(bool value) {
     retval = CefV8Value::CreateBool(value);
     return true;
 }
 
-bool PageCall::Answer(int32_t value) {
+bool BridgeCall::Answer(int32_t value) {
     retval = CefV8Value::CreateInt(value);
     return true;
 }
 
-bool PageCall::Answer(const std::wstring& value) {
+bool BridgeCall::Answer(const std::wstring& value) {
     retval = CefV8Value::CreateString(CefString(value));
     return true;
 }
 
-bool PageCall::AnswerUtf8(const std::string& value) {
+bool BridgeCall::AnswerUtf8(const std::string& value) {
     retval = CefV8Value::CreateString(CefString(value));
     return true;
 }

@@ -16,7 +16,7 @@
 
 class CCEFV8HandlerEx;
 
-struct PageCall {
+struct BridgeCall {
     const CefString& name;
     const CefV8ValueList& arguments;
     int browserId;
@@ -38,7 +38,7 @@ struct PageCall {
 };
 
 // A branch: true when it handled the call, false to leave the page undefined.
-using PageBranch = bool (*)(PageCall& call);
+using PageBranch = bool (*)(BridgeCall& call);
 
 struct PageFunction {
     const wchar_t* name;
