@@ -5,6 +5,10 @@
 #include <string>
 #include <thread>
 
+#include "app/LaunchLink.h"
+#include "app/ShutdownSignals.h"
+#include "app/WindowLoop.h"
+#include "browser/BrowserRuntime.h"
 #include "core/AutoJoinLink.h"
 #include "core/CloseCodes.h"
 #include "core/CrashDumpWriter.h"
@@ -17,9 +21,6 @@
 #include "core/SystemHelpers.h"
 #include "core/Text.h"
 #include "core/Version.h"
-#include "app/LaunchLink.h"
-#include "app/ShutdownSignals.h"
-#include "app/WindowLoop.h"
 #include "db/dbhelper.h"
 #include "duilib/PaintManager.h"
 #include "meeting/SDKHelper.h"
@@ -91,6 +92,8 @@ void FinishShutdown(HANDLE mutex, int lastCloseCode) {
 
 int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     CrashDumpWriter crashDumps(true);
+    if (int subProcessExit = RunBrowserSubProcess(instance); subProcessExit >= 0)
+        return subProcessExit;
     // Before any thread starts, so that every thread leaves the two signals to the watcher.
     ShutdownSignals signals;
 
@@ -125,14 +128,16 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         logupload::StartSendLogFile();
         std::thread([] { sendDataPoint(); }).detach();
         // Recorded after the upload thread started, which may or may not take it along.
-        dbhelper::GetInstance().updateDataPoint("Main", "Null", "Startup", static_cast<int64_t>(std::time(nullptr)),
-                                                "", 0);
+        dbhelper::GetInstance().updateDataPoint("Main", "Null", "Startup",
+                                                static_cast<int64_t>(std::time(nullptr)), "", 0);
         loop.Run();
     } catch (const std::exception& error) {
         // Utf8ToAnsi never throws, so a second exception cannot skip the shut-down.
         LOGE << "exception quit " << Utf8ToAnsi(error.what());
     }
 
+    // Pages reach the meeting managers from the renderer thread: the browser goes first.
+    StopBrowserRuntime();
     ReleaseManagers();
     FinishShutdown(mutex, loop.LastCloseCode());
     return 0;

@@ -1,5 +1,7 @@
 #include "app/WindowLoop.h"
 
+#include "app/ShutdownSignals.h"
+#include "browser/BrowserRuntime.h"
 #include "core/CloseCodes.h"
 #include "core/DefaultConfig.h"
 #include "core/GlobalData.h"
@@ -7,12 +9,12 @@
 #include "core/Log.h"
 #include "core/QueltSDKHelper.h"
 #include "core/Text.h"
-#include "app/ShutdownSignals.h"
 #include "db/dbhelper.h"
 #include "net/BusinessLogic.h"
 #include "ui/login/LoginForm.h"
 #include "ui/main/FrameWnd.h"
 #include "win32/Com.h"
+#include "win32/Module.h"
 
 namespace {
 
@@ -93,6 +95,7 @@ void WindowLoop::RunLoginWindow() {
 }
 
 void WindowLoop::RunMainWindow(bool joinViewRequested) {
+    StartBrowserRuntime(GetModuleHandleW(nullptr));
     CoInitialize(nullptr);
     {
         CFrameWnd frame(joinViewRequested);
