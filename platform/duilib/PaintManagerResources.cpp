@@ -2,18 +2,18 @@
 // reading, the records handed to windows and the list of live paint managers.
 
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "duilib/PaintManager.h"
 #include "duilib/SkinArchive.h"
 #include "duilib/detail/Records.h"
 #include "duilib/detail/Utf8.h"
 #include "win32/Module.h"
+#include "win32/RegularFile.h"
 
 namespace DuiLib {
 
@@ -212,17 +212,20 @@ bool CPaintManagerUI::LoadResource(const std::wstring& name, std::string& conten
         return archive->Read(detail::ToUtf8(name), content, error);
     }
     std::wstring folder = state.resourcePath.empty() ? state.currentPath : state.resourcePath;
+    // A layout from a folder is held to the same bounds as an archive's entry.
     std::string path = detail::ToUtf8(ResolvedPath(name, folder));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    win32::files::RegularFileText file = win32::files::ReadRegularFile(path, CSkinArchive::kMaxEntryBytes);
+    if (!file) {
         if (error != nullptr) {
-            *error = "layout " + path + ": cannot open the file";
+            *error = "layout " + path + ": " +
+                     (file.refusal == win32::files::FileRefusal::Missing
+                          ? std::string("cannot open the file")
+                          : "the file " +
+                                win32::files::DescribeRefusal(file.refusal, CSkinArchive::kMaxEntryBytes));
         }
         return false;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    content = bytes.str();
+    content = std::move(file.bytes);
     return true;
 }
 
@@ -253,8 +256,10 @@ std::wstring CPaintManagerUI::GetImagePath(LPCTSTR image) const {
     std::string content;
     std::wstring probe = scaled;
     std::replace(probe.begin(), probe.end(), L'\\', L'/');
-    bool exists =
-        IsAbsolute(probe) ? std::ifstream(detail::ToUtf8(probe)).good() : LoadResource(probe, content);
+    // Asked by its status, not by opening it: opening a FIFO would wait for a writer.
+    struct stat info {};
+    bool exists = IsAbsolute(probe) ? stat(detail::ToUtf8(probe).c_str(), &info) == 0 && S_ISREG(info.st_mode)
+                                    : LoadResource(probe, content);
     return exists ? scaled : file;
 }
 

@@ -3,8 +3,8 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+
+#include "win32/RegularFile.h"
 
 namespace DuiLib {
 
@@ -64,12 +64,19 @@ std::string NormaliseEntryName(std::string name) {
     return name;
 }
 
+// An entry's size as the archive claims it is checked before anything is read, so that an
+// entry claiming gigabytes costs nothing; reading stops at the cap whatever the claim was.
 bool ReadEntry(zip_t* archive, zip_int64_t index, const std::string& password, std::string& content,
                std::string& why) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, index, 0, &stat) != 0) {
         why = DescribeZipError(zip_error_code_zip(zip_get_error(archive)));
+        return false;
+    }
+    if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > CSkinArchive::kMaxEntryBytes) {
+        why = "the entry claims " + std::to_string(stat.size) + " bytes, larger than " +
+              std::to_string(CSkinArchive::kMaxEntryBytes) + " bytes";
         return false;
     }
     zip_file_t* file =
@@ -81,11 +88,15 @@ bool ReadEntry(zip_t* archive, zip_int64_t index, const std::string& password, s
     content.clear();
     char buffer[16384];
     zip_int64_t count = 0;
-    while ((count = zip_fread(file, buffer, sizeof buffer)) > 0) {
+    while ((count = zip_fread(file, buffer, sizeof buffer)) > 0 &&
+           content.size() <= CSkinArchive::kMaxEntryBytes) {
         content.append(buffer, static_cast<size_t>(count));
     }
-    bool ok = count == 0;
-    if (!ok) {
+    bool ok = count == 0 && content.size() <= CSkinArchive::kMaxEntryBytes;
+    if (content.size() > CSkinArchive::kMaxEntryBytes) {
+        why = "the entry is larger than " + std::to_string(CSkinArchive::kMaxEntryBytes) + " bytes";
+        content.clear();
+    } else if (!ok) {
         why = DescribeZipError(zip_error_code_zip(zip_file_get_error(file)));
     }
     zip_fclose(file);
@@ -98,15 +109,18 @@ CSkinArchive::CSkinArchive() = default;
 CSkinArchive::~CSkinArchive() = default;
 
 bool CSkinArchive::Open(const std::string& path, const std::string& password, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    win32::files::RegularFileText file = win32::files::ReadRegularFile(path, kMaxArchiveBytes);
+    if (!file) {
         impl_.reset();
-        SetError(error, "skin archive " + path + ": cannot open the file");
+        SetError(error,
+                 "skin archive " + path + ": " +
+                     (file.refusal == win32::files::FileRefusal::Missing ||
+                              file.refusal == win32::files::FileRefusal::Unreadable
+                          ? std::string("cannot open the file")
+                          : "the file " + win32::files::DescribeRefusal(file.refusal, kMaxArchiveBytes)));
         return false;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return OpenBytes(bytes.str(), path, password, error);
+    return OpenBytes(std::move(file.bytes), path, password, error);
 }
 
 bool CSkinArchive::OpenBytes(std::string bytes, const std::string& label, const std::string& password,

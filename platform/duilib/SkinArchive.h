@@ -3,8 +3,11 @@
 // (entries encrypted with ZipCrypto, as `zip -P` writes them). Opening checks that the
 // password opens the archive's entries; reading gives an entry's bytes. Errors are
 // texts that name the archive and the cause (missing file, not a zip, wrong password,
-// damaged entry); the password never appears in them. Not thread-safe; one per use.
+// damaged entry); the password never appears in them. The archive file must be a regular
+// file of at most kMaxArchiveBytes, and an entry larger than kMaxEntryBytes (by its claim or
+// by what it gives) is refused before it is read whole. Not thread-safe; one per use.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -12,6 +15,9 @@ namespace DuiLib {
 
 class CSkinArchive {
 public:
+    static constexpr size_t kMaxArchiveBytes = 64u << 20;
+    static constexpr size_t kMaxEntryBytes = 16u << 20;
+
     CSkinArchive();
     ~CSkinArchive();
     CSkinArchive(const CSkinArchive&) = delete;

@@ -30,7 +30,8 @@ constexpr size_t kKeySize = 32;
 using Key = std::array<CryptoPP::byte, kKeySize>;
 
 bool ReadKeyFile(const std::string& path, Key& key) {
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without blocking: a FIFO put in its place answers at once, and is refused below.
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};

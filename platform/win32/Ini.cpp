@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <spdlog/spdlog.h>
+
 #include "win32/Error.h"
+#include "win32/RegularFile.h"
 #include "win32/internal/Encoding.h"
 
 namespace {
@@ -50,23 +53,23 @@ std::wstring CutAtLineBreak(std::wstring_view text) {
     return std::wstring(text.substr(0, text.find_first_of(L"\r\n")));
 }
 
-// The file as lines; nullopt when it exists but cannot be read.
+// An INI file is a few hundred bytes; anything near this is no INI file.
+constexpr size_t kMaxIniBytes = 1 << 20;
+
+// The file as lines; nullopt when something stands at the path that is not a readable
+// regular file of at most kMaxIniBytes (a FIFO, a device, a huge file): reads then give the
+// defaults and writes fail, leaving it as it is.
 std::optional<std::vector<std::wstring>> ReadLines(const std::string& path) {
     std::vector<std::wstring> lines;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return lines;
+    win32::files::RegularFileText file = win32::files::ReadRegularFile(path, kMaxIniBytes);
+    if (file.refusal == win32::files::FileRefusal::Missing)
+        return lines;
+    if (!file) {
+        spdlog::error("INI file {} {}; not read", path,
+                      win32::files::DescribeRefusal(file.refusal, kMaxIniBytes));
         return std::nullopt;
     }
-    std::string bytes;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof(buffer))) > 0)
-        bytes.append(buffer, static_cast<size_t>(got));
-    close(fd);
-    if (got < 0)
-        return std::nullopt;
+    std::string& bytes = file.bytes;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
     size_t start = 0;

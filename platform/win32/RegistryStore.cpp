@@ -9,12 +9,18 @@
 #include <fstream>
 #include <sstream>
 
+#include <spdlog/spdlog.h>
+
 #include "win32/Folders.h"
+#include "win32/RegularFile.h"
 #include "win32/internal/Encoding.h"
 
 namespace win32::internal {
 
 namespace {
+
+// A registry file holds a few hundred values; anything near this is none.
+constexpr size_t kMaxRegistryBytes = 16 << 20;
 
 std::string RegistryFile(HKEY root) {
     const char* name = RegistryRootName(root);
@@ -210,15 +216,22 @@ std::string RegistryFileStamp(HKEY root) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return path;
-    return path + ":" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) +
-           ":" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    return path + ":" + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+           std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
 }
 
 RegistryTree LoadRegistry(HKEY root) {
     RegistryTree tree;
     if (!RegistryRootName(root))
         return tree;
-    std::ifstream in(RegistryFile(root), std::ios::binary);
+    // The store is read like any input file: a regular file of sane size, without blocking.
+    const std::string file = RegistryFile(root);
+    win32::files::RegularFileText text = win32::files::ReadRegularFile(file, kMaxRegistryBytes);
+    if (!text && text.refusal != win32::files::FileRefusal::Missing)
+        spdlog::error("registry: {} {}; read as empty", file,
+                      win32::files::DescribeRefusal(text.refusal, kMaxRegistryBytes));
+    std::istringstream in(text.bytes);
     std::string line;
     RegistryKey* current = nullptr;
     while (std::getline(in, line)) {

@@ -7,7 +7,9 @@
 #include <limits>
 #include <mutex>
 
+#include "win32/Message.h"
 #include "win32/Window.h"
+#include "win32/WindowPlacement.h"
 #include "win32/detail/ScreenModel.h"
 #include "win32/detail/WindowTable.h"
 
@@ -38,7 +40,8 @@ MonitorLayout DefaultMonitor() {
 void ReplaceLocked(Model& model, std::vector<MonitorLayout> layouts) {
     if (layouts.empty())
         layouts.push_back(DefaultMonitor());
-    if (std::none_of(layouts.begin(), layouts.end(), [](const MonitorLayout& layout) { return layout.primary; }))
+    if (std::none_of(layouts.begin(), layouts.end(),
+                     [](const MonitorLayout& layout) { return layout.primary; }))
         layouts.front().primary = true;
     model.monitors.clear();
     bool primaryTaken = false;
@@ -64,6 +67,7 @@ Model& TheModel() {
 }
 
 std::atomic<LONG> g_cursorX{0};
+thread_local int t_failingMonitorInfoCalls = 0;
 std::atomic<LONG> g_cursorY{0};
 
 const Monitor& PrimaryLocked(const Model& model) {
@@ -155,6 +159,60 @@ void SetMonitors(const std::vector<MonitorLayout>& monitors) {
     ReplaceLocked(model, monitors);
 }
 
+namespace {
+
+struct DpiChangeTargets {
+    HMONITOR monitor;
+    std::vector<HWND> windows;
+};
+
+BOOL CollectWindowOnMonitor(HWND window, LPARAM lParam) {
+    auto* targets = reinterpret_cast<DpiChangeTargets*>(lParam);
+    if (MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) == targets->monitor)
+        targets->windows.push_back(window);
+    return TRUE;
+}
+
+LONG ScaleLength(LONG length, UINT to, UINT from) {
+    return static_cast<LONG>((int64_t(length) * to + from / 2) / from);
+}
+
+}  // namespace
+
+bool ChangeMonitorDpi(HMONITOR handle, UINT dpi) {
+    UINT old = 0;
+    {
+        Model& model = TheModel();
+        std::lock_guard<std::mutex> lock(model.mutex);
+        auto monitor =
+            std::find_if(model.monitors.begin(), model.monitors.end(),
+                         [handle](const Monitor& candidate) { return candidate.handle == handle; });
+        if (monitor == model.monitors.end() || dpi == 0)
+            return false;
+        old = monitor->layout.dpi;
+        monitor->layout.dpi = dpi;
+    }
+    if (old == dpi)
+        return true;
+    // The windows on the monitor before any of them moves in answer.
+    DpiChangeTargets targets{handle, {}};
+    EnumWindows(CollectWindowOnMonitor, reinterpret_cast<LPARAM>(&targets));
+    for (HWND window : targets.windows) {
+        RECT rect;
+        if (!GetWindowRect(window, &rect))
+            continue;
+        // The suggestion keeps the top-left corner and scales the size to the new DPI.
+        RECT suggested{rect.left, rect.top, rect.left + ScaleLength(rect.right - rect.left, dpi, old),
+                       rect.top + ScaleLength(rect.bottom - rect.top, dpi, old)};
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    }
+    return true;
+}
+
+void FailMonitorInfoCalls(int count) {
+    t_failingMonitorInfoCalls = count;
+}
+
 POINT CursorPosition() {
     return POINT{g_cursorX.load(std::memory_order_relaxed), g_cursorY.load(std::memory_order_relaxed)};
 }
@@ -192,6 +250,10 @@ HMONITOR MonitorFromWindow(HWND window, DWORD flags) {
 BOOL GetMonitorInfoW(HMONITOR handle, MONITORINFO* info) {
     if (!info || info->cbSize < sizeof(MONITORINFO))
         return FALSE;
+    if (t_failingMonitorInfoCalls > 0) {
+        --t_failingMonitorInfoCalls;
+        return FALSE;
+    }
     Model& model = TheModel();
     std::lock_guard<std::mutex> lock(model.mutex);
     const Monitor* monitor = ByHandleLocked(model, handle);

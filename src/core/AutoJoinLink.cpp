@@ -46,7 +46,7 @@ bool NamesOurLinkHost(const std::string& head) {
 }  // namespace
 
 int parseAutoJoinMeetingParam(const std::string& link, AutoJoinParam& param) {
-    LOGI << "auto join meeting param : " << hlog::RedactSecrets(link);
+    LOGI << "auto join meeting param : " << hlog::RedactLaunchLink(link);
     int mode = kModeNoLink;
     std::vector<std::string> parts = SplitStringA(link, "?");
     if (parts.size() == 2 && NamesOurLinkHost(parts[0])) {

@@ -6,19 +6,21 @@
 
 namespace {
 
-std::string FilePath() {
+// The wide INI calls take the path whole, whatever characters the home folder holds.
+std::wstring FilePath() {
     std::wstring folder = GetAppDataSubdir(L"OrsenTest");
-    return folder.empty() ? "" : WideToAnsi(folder + L"/DefaultConfig.ini");
+    return folder.empty() ? L"" : folder + L"/DefaultConfig.ini";
 }
 
 }  // namespace
 
 std::string ReadDefaultConfig(const std::string& key) {
-    char value[10] = {};
-    GetPrivateProfileStringA("Local", key.c_str(), "", value, sizeof(value), FilePath().c_str());
-    return value;
+    wchar_t value[10] = {};
+    GetPrivateProfileStringW(L"Local", Utf8ToWide(key).c_str(), L"", value, 10, FilePath().c_str());
+    return Utf8Path(value);
 }
 
 void WriteDefaultConfig(const std::string& key, const std::string& value) {
-    WritePrivateProfileStringA("Local", key.c_str(), value.c_str(), FilePath().c_str());
+    WritePrivateProfileStringW(L"Local", Utf8ToWide(key).c_str(), Utf8ToWide(value).c_str(),
+                               FilePath().c_str());
 }

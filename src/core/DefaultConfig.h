@@ -2,7 +2,7 @@
 // First-run defaults of the meeting engine and the subtitle switch, in the per-user
 // DefaultConfig.ini, section [Local]: "EnableSubtitleInfo", "RecordingSettings",
 // "EnableVideoPreviewDialog", "EnableAutoTurnOffVideoWhenJoinMeeting". Keys and values
-// are code page 936 text. Safe on every thread.
+// are UTF-8 text (the recording folder is a path). Safe on every thread.
 
 #include <string>
 

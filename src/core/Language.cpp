@@ -2,6 +2,7 @@
 
 #include <cwctype>
 #include <mutex>
+#include <string_view>
 
 #include "core/LanguageTable.h"
 #include "core/Log.h"
@@ -31,6 +32,16 @@ bool SameIgnoringCase(const std::wstring& a, const std::wstring& b) {
     return true;
 }
 
+// What config.ini may name: letters, digits, "-" and "_". The tag travels in a request
+// header and names a file, so a line break, a separator or a quote never comes through.
+bool IsLanguageTag(std::wstring_view tag) {
+    for (wchar_t c : tag)
+        if (!((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' ||
+              c == L'_'))
+            return false;
+    return true;
+}
+
 // A tag names a file in the locales folder; one that would reach outside it names none.
 bool IsFileName(const std::string& tag) {
     return !tag.empty() && tag.find_first_of("/\\") == std::string::npos && tag != "." && tag != "..";
@@ -44,7 +55,7 @@ void InitConfig() {
     LOGI << "lang path : " << folder;
     Table().Clear();
     if (IsFileName(language))
-        Table().Load(WideToAnsi(folder + AnsiToWide(language) + L".lang"));
+        Table().Load(Utf8Path(folder + AnsiToWide(language) + L".lang"));
 }
 
 std::wstring GetLangString(const std::string& key, const std::wstring& defaultText) {
@@ -61,8 +72,12 @@ std::string GetLanguage() {
     wchar_t configured[10] = {};
     GetPrivateProfileStringW(L"Local", L"Language", L"Error", configured, 10, ConfigPath().c_str());
     if (!SameIgnoringCase(configured, L"Error")) {
-        cached = WideToAnsi(configured);
-        return cached;
+        if (IsLanguageTag(configured)) {
+            cached = WideToAnsi(configured);
+            return cached;
+        }
+        LOGW << "config.ini names a language with characters no language tag holds; the system's language is "
+                "used";
     }
     switch (GetUserDefaultUILanguage()) {
         case 2052:

@@ -12,8 +12,9 @@ void InitConfig();
 // The language's text for `key`, or `defaultText` when it has none or an empty one.
 std::wstring GetLangString(const std::string& key, const std::wstring& defaultText);
 
-// "zh-CN", "zh-TW", "en-US", or the tag config.ini names (at most nine characters, not
-// checked against the known ones); fixed for the process once found.
+// "zh-CN", "zh-TW", "en-US", or the tag config.ini names (at most nine letters, digits, "-"
+// or "_", not checked against the known ones; a value with any other character counts as
+// none); fixed for the process once found.
 std::string GetLanguage();
 
 // Writes the tag to config.ini; it takes effect at the next start.

@@ -2,13 +2,14 @@
 
 #include <tinyxml2.h>
 
-#include <cstdio>
-#include <memory>
-
 #include "core/Log.h"
 #include "core/Text.h"
+#include "win32/RegularFile.h"
 
 namespace {
+
+// A language file holds some hundreds of short texts; anything near this is none.
+constexpr size_t kMaxFileBytes = 4 << 20;
 
 std::string Unescape(const std::string& value) {
     std::string out;
@@ -28,15 +29,19 @@ std::string Unescape(const std::string& value) {
 }  // namespace
 
 void LanguageTable::Load(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(WideToUtf8(AnsiToWide(path)).c_str(), "rb"),
-                                               &std::fclose);
+    win32::files::RegularFileText file = win32::files::ReadRegularFile(path, kMaxFileBytes);
+    if (file.refusal == win32::files::FileRefusal::Missing) {
+        LOGW << "language file missing: " << path;
+        return;
+    }
     if (!file) {
-        LOGW << "language file missing: " << AnsiToWide(path);
+        LOGW << "language file " << path << " " << win32::files::DescribeRefusal(file.refusal, kMaxFileBytes)
+             << "; not read";
         return;
     }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.LoadFile(file.get()) != tinyxml2::XML_SUCCESS) {
-        LOGW << "language file not read: " << AnsiToWide(path) << " " << document.ErrorStr();
+    if (document.Parse(file.bytes.data(), file.bytes.size()) != tinyxml2::XML_SUCCESS) {
+        LOGW << "language file not read: " << path << " " << document.ErrorStr();
         return;
     }
     const tinyxml2::XMLElement* root = document.FirstChildElement();

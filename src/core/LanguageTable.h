@@ -12,7 +12,8 @@ class LanguageTable {
 public:
     // Adds the file's texts (a later element of the same key wins). A file that is missing
     // or not well-formed adds nothing; an element without a key or value, or whose value
-    // is not UTF-8, is skipped with a log line. `path` is in code page 936.
+    // is not UTF-8, is skipped with a log line; so is a file that is not a regular one or
+    // holds more than 4 MiB. `path` is UTF-8.
     void Load(const std::string& path);
 
     // The text of `key`; "" when there is none.

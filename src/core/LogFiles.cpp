@@ -77,7 +77,9 @@ std::string NewLogFilePath() {
     std::wstring folder = GetAppDataSubdir(L"OrsenTest/logs");
     if (folder.empty())
         return std::string();
-    std::string narrow = WideToAnsi(folder);
+    std::string narrow = Utf8Path(folder);
+    if (narrow.empty())
+        return std::string();
     if (!PathExistsA(narrow))
         CreateDirectoryRecursiveA(narrow);
     return narrow + "/" + FormatNowCompact() + ".log";

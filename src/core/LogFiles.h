@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-// This run's log file: <roaming folder>/OrsenTest/logs/<FormatNowCompact>.log, in code page
-// 936, named when the run's logging starts (or at the first call before that); the folder
-// is created. "" when the roaming folder cannot be found.
+// This run's log file: <roaming folder>/OrsenTest/logs/<FormatNowCompact>.log, in UTF-8,
+// named when the run's logging starts (or at the first call before that); the folder is
+// created. "" when the roaming folder cannot be found.
 std::string GetLogFilePath();
 // Names a new file for a run whose logging starts now, and returns it.
 std::string BeginLogFilePath();

@@ -1,9 +1,13 @@
 #include "core/Md5.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "win32/RegularFile.h"
 
 namespace md5 {
 
@@ -145,8 +149,15 @@ std::string TakeText(char* text) {
 }  // namespace
 
 char* MD5FileHex(const char* path, int length) {
-    std::FILE* file = std::fopen(path, "rb");
+    // Only a regular file, opened without blocking: a FIFO would wait for a writer and a
+    // device such as /dev/zero would never end.
+    struct stat info {};
+    win32::files::FileRefusal refusal = win32::files::FileRefusal::None;
+    int fd = win32::files::OpenRegularFile(path, true, info, refusal);
+    std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
     if (!file) {
+        if (fd >= 0)
+            close(fd);
         std::fprintf(stderr, "fopen %s failed\n", path);
         return nullptr;
     }

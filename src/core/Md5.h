@@ -24,7 +24,8 @@ void MD5Transform(uint32_t state[4], const uint8_t block[64]);
 
 // A new zero-terminated hex text that the caller frees with free(): all 32 digits for
 // `length` 32, the middle 16 (digest bytes 4 to 11) for 16, nullptr for any other length
-// or a file that cannot be opened ("fopen <path> failed" on the standard error).
+// or a file that cannot be opened or is not a regular file ("fopen <path> failed" on the
+// standard error).
 char* MD5FileHex(const char* path, int length);
 char* MD5StringHex(const char* text, int length);
 

@@ -62,12 +62,20 @@ bool EnsureDirectory(const std::wstring& path) {
     return CreateDirectoryW(path.c_str(), nullptr) != FALSE;
 }
 
+std::string Utf8Path(const std::wstring& path) {
+    try {
+        return WideToUtf8(path);
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
 bool CreateDirectoryRecursiveA(const std::string& path) {
-    return !path.empty() && win32::folders::CreateTree(AnsiToWide(path));
+    return !path.empty() && win32::folders::CreateTree(Utf8ToWide(path));
 }
 
 bool PathExistsA(const std::string& path) {
-    return FileExists(AnsiToWide(path));
+    return !path.empty() && FileExists(Utf8ToWide(path));
 }
 
 bool FileExists(const std::wstring& path) {

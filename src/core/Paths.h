@@ -22,7 +22,12 @@ std::wstring GetExeDir();
 // True when `path` is a folder, else whether creating it (one level) succeeded.
 bool EnsureDirectory(const std::wstring& path);
 
-// Narrow paths here are in code page 936 ("ANSI"), as WideToAnsi gives them.
+// A path as the file calls take it: UTF-8, never through a code page, so that a folder name
+// with characters code page 936 lacks (an emoji, "ð") still names that folder. "" when the
+// text cannot be converted. Never throws.
+std::string Utf8Path(const std::wstring& path);
+
+// Narrow paths here are UTF-8, as Utf8Path gives them.
 bool CreateDirectoryRecursiveA(const std::string& path);  // with its missing parents
 bool PathExistsA(const std::string& path);                // a file or folder of that name
 

@@ -1,5 +1,6 @@
 #include "core/Redact.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace hlog {
@@ -88,8 +89,10 @@ size_t QuotedEnd(std::basic_string_view<Char> text, size_t pos, Char quote, size
     return text.size();
 }
 
+// `toEnd`: a secret's value runs to the end of `text`, whatever it holds (a piece of a
+// launch link, which its parser splits at "&" only).
 template <typename Char>
-std::basic_string<Char> Redact(std::basic_string_view<Char> text) {
+std::basic_string<Char> Redact(std::basic_string_view<Char> text, bool toEnd = false) {
     std::basic_string<Char> out;
     out.reserve(text.size());
     const Char mask[] = {'*', '*', '*', 0};
@@ -126,10 +129,11 @@ std::basic_string<Char> Redact(std::basic_string_view<Char> text) {
         else
             continue;
         pos = SkipSpaces(text, pos);
-        size_t quote = QuoteAt(text, pos);
+        size_t quote = toEnd ? 0 : QuoteAt(text, pos);
         size_t valueStart = pos + quote;
-        size_t valueEnd = quote ? QuotedEnd(text, valueStart, text[pos + quote - 1], quote)
-                                : ValueEnd(text, valueStart, colonForm);
+        size_t valueEnd = toEnd   ? text.size()
+                          : quote ? QuotedEnd(text, valueStart, text[pos + quote - 1], quote)
+                                  : ValueEnd(text, valueStart, colonForm);
         out.append(text.substr(end, valueStart - end));
         if (valueEnd > valueStart)
             out += mask;
@@ -137,6 +141,24 @@ std::basic_string<Char> Redact(std::basic_string_view<Char> text) {
         boundary = true;
     }
     return out;
+}
+
+// The link's pieces as its parser splits them: the part before the first "?", then the
+// pairs between "&"s.
+template <typename Char>
+std::basic_string<Char> RedactLink(std::basic_string_view<Char> link) {
+    std::basic_string<Char> out;
+    out.reserve(link.size());
+    size_t start = 0;
+    size_t end = std::min(link.find(Char('?')), link.size());
+    while (true) {
+        out += Redact(link.substr(start, end - start), true);
+        if (end == link.size())
+            return out;
+        out += link[end];
+        start = end + 1;
+        end = std::min(link.find(Char('&'), start), link.size());
+    }
 }
 
 template <typename Char>
@@ -164,6 +186,14 @@ std::string RedactSecrets(std::string_view text) {
 
 std::wstring RedactSecrets(std::wstring_view text) {
     return Redact(text);
+}
+
+std::string RedactLaunchLink(std::string_view link) {
+    return RedactLink(link);
+}
+
+std::wstring RedactLaunchLink(std::wstring_view link) {
+    return RedactLink(link);
 }
 
 std::string ScriptForLog(std::string_view script) {

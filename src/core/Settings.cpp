@@ -1,26 +1,19 @@
 #include "core/Settings.h"
 
-#include <Poco/AutoPtr.h>
-#include <Poco/Exception.h>
-#include <Poco/String.h>
-#include <Poco/Util/IniFileConfiguration.h>
-#include <Poco/Util/LayeredConfiguration.h>
-#include <Poco/Util/MapConfiguration.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <string_view>
 
 #include "core/HiddenDefaults.h"
 #include "core/Log.h"
 #include "core/Text.h"
 #include "win32/Folders.h"
+#include "win32/RegularFile.h"
 
 namespace settings {
 
@@ -31,61 +24,14 @@ using Values = std::map<std::string, std::string, std::less<>>;
 std::mutex g_mutex;
 std::shared_ptr<const Values> g_values;  // guarded by g_mutex; replaced whole on reload
 
-std::string TrimBlanks(const std::string& text) {
-    return Poco::trim(text);
-}
+// A settings file is a few hundred bytes; anything near this is no settings file.
+constexpr size_t kMaxFileBytes = 1 << 20;
 
-// A line of an INI file that the reader understands: blank, a comment, "[section]" or
-// "name = value". Returns the cleaned line for the reader ("" for comments), or false.
-bool CleanLine(const std::string& raw, std::string& cleaned) {
-    std::string line = TrimBlanks(raw);
-    cleaned.clear();
-    if (line.empty() || line[0] == ';' || line[0] == '#')
-        return true;
-    if (line[0] == '[') {
-        if (line.back() != ']' || TrimBlanks(line.substr(1, line.size() - 2)).empty())
-            return false;
-        cleaned = line;
-        return true;
-    }
-    size_t equals = line.find('=');
-    if (equals == std::string::npos || TrimBlanks(line.substr(0, equals)).empty())
-        return false;
-    cleaned = line;
-    return true;
-}
-
-enum class FileState { Missing, Malformed, Read };
-
-// Reads the file into `text` (its lines cleaned for the INI reader) when it is well-formed;
-// a malformed file is refused as a whole, with a log line.
-FileState ReadSettingsFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return FileState::Missing;
-    std::ostringstream raw;
-    raw << in.rdbuf();
-    if (in.bad()) {
-        LOGE << "settings: cannot read " << path << "; using the defaults";
-        return FileState::Malformed;
-    }
-    std::string content = raw.str();
-    if (!IsValidUtf8(content)) {
-        LOGE << "settings: " << path << " is not UTF-8 text; using the defaults";
-        return FileState::Malformed;
-    }
-    std::istringstream lines(content);
-    int number = 0;
-    for (std::string line, cleaned; std::getline(lines, line);) {
-        ++number;
-        if (!CleanLine(line, cleaned)) {
-            LOGE << "settings: " << path << " line " << number << " is malformed; using the defaults";
-            return FileState::Malformed;
-        }
-        text += cleaned;
-        text += '\n';
-    }
-    return FileState::Read;
+std::string TrimBlanks(std::string_view text) {
+    size_t start = text.find_first_not_of(" \t\r\n\f\v");
+    if (start == std::string_view::npos)
+        return std::string();
+    return std::string(text.substr(start, text.find_last_not_of(" \t\r\n\f\v") - start + 1));
 }
 
 bool SameKey(std::string_view a, std::string_view b) {
@@ -101,60 +47,110 @@ const Definition* FindDefinition(std::string_view key) {
     return nullptr;
 }
 
+enum class FileState { Missing, Malformed, Read };
+
+// Reads the file's values, by the table's own key names, into `values`. Values are literal
+// text: "${...}" in the file is kept as it stands. A file that is refused (not a regular
+// file, too large, unreadable) or malformed (a line that is no "[section]", "name = value"
+// or ";"/"#" comment, or text that is not UTF-8) gives no value at all, with one log line.
+FileState ReadSettingsFile(const std::string& path, Values& values) {
+    win32::files::RegularFileText file = win32::files::ReadRegularFile(path, kMaxFileBytes);
+    if (file.refusal == win32::files::FileRefusal::Missing)
+        return FileState::Missing;
+    if (!file) {
+        LOGE << "settings: " << path << " " << win32::files::DescribeRefusal(file.refusal, kMaxFileBytes)
+             << "; using the defaults";
+        return FileState::Malformed;
+    }
+    std::string_view content = file.bytes;
+    if (content.substr(0, 3) == "\xEF\xBB\xBF")  // a byte-order mark some editors write
+        content.remove_prefix(3);
+    if (!IsValidUtf8(std::string(content))) {
+        LOGE << "settings: " << path << " is not UTF-8 text; using the defaults";
+        return FileState::Malformed;
+    }
+    Values read;
+    std::string section;
+    int number = 0;
+    for (size_t start = 0; start < content.size();) {
+        size_t end = std::min(content.find('\n', start), content.size());
+        const std::string line = TrimBlanks(content.substr(start, end - start));
+        start = end + 1;
+        ++number;
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            section = line.back() == ']' ? TrimBlanks(std::string_view(line).substr(1, line.size() - 2)) : "";
+            if (section.empty()) {
+                LOGE << "settings: " << path << " line " << number << " is malformed; using the defaults";
+                return FileState::Malformed;
+            }
+            continue;
+        }
+        size_t equals = line.find('=');
+        const std::string name = equals == std::string::npos ? "" : TrimBlanks(line.substr(0, equals));
+        if (name.empty()) {
+            LOGE << "settings: " << path << " line " << number << " is malformed; using the defaults";
+            return FileState::Malformed;
+        }
+        if (section.empty()) {
+            LOGW << "settings: key " << name << " outside a section in " << path << " ignored";
+            continue;
+        }
+        const Definition* definition = FindDefinition(section + "." + name);
+        if (!definition) {
+            LOGW << "settings: unknown key " << section << "." << name << " in " << path << " ignored";
+            continue;
+        }
+        read[definition->key] = TrimBlanks(line.substr(equals + 1));  // the last of duplicates wins
+    }
+    values = std::move(read);
+    return FileState::Read;
+}
+
+// A compiled default may name another setting as "${Section.Name}": it takes that setting's
+// value as it stands (from the file or its own default), once, never expanded again.
+std::string ExpandDefault(const std::string& text, const Values& values) {
+    std::string out;
+    size_t done = 0;
+    for (size_t open = text.find("${"); open != std::string::npos; open = text.find("${", done)) {
+        size_t close = text.find('}', open);
+        if (close == std::string::npos)
+            break;
+        auto named = values.find(std::string_view(text).substr(open + 2, close - open - 2));
+        out.append(text, done, open - done);
+        out += named == values.end() ? text.substr(open, close + 1 - open) : named->second;
+        done = close + 1;
+    }
+    return out + text.substr(done);
+}
+
 std::shared_ptr<const Values> Load() {
-    Poco::AutoPtr<Poco::Util::MapConfiguration> defaults(new Poco::Util::MapConfiguration);
+    Values defaults;
     for (const auto& definition : kDefinitions)
         if (definition.defaultValue)
-            defaults->setString(definition.key, definition.defaultValue);
+            defaults[definition.key] = definition.defaultValue;
     for (size_t i = 0; i < generated::kHiddenDefaultCount; ++i)
-        defaults->setString(generated::kHiddenDefaults[i].key, generated::kHiddenDefaults[i].storedText);
-
-    Poco::AutoPtr<Poco::Util::LayeredConfiguration> layers(new Poco::Util::LayeredConfiguration);
-    layers->add(defaults, 100);
+        defaults[generated::kHiddenDefaults[i].key] = generated::kHiddenDefaults[i].storedText;
 
     const std::string path = FilePath();
-    std::string text;
-    FileState state = ReadSettingsFile(path, text);
+    Values file;
+    FileState state = ReadSettingsFile(path, file);
     if (state == FileState::Missing) {
         LOGI << "settings: no file " << path << "; using the defaults";
-    }
-    if (state == FileState::Read) {
-        try {
-            std::istringstream stream(text);
-            Poco::AutoPtr<Poco::Util::IniFileConfiguration> file(
-                new Poco::Util::IniFileConfiguration(stream));
-            Poco::Util::AbstractConfiguration::Keys sections;
-            file->keys(sections);
-            for (const auto& section : sections) {
-                Poco::Util::AbstractConfiguration::Keys names;
-                file->keys(section, names);
-                if (names.empty() && file->has(section)) {
-                    LOGW << "settings: key " << section << " outside a section in " << path << " ignored";
-                }
-                for (const auto& name : names) {
-                    if (!FindDefinition(section + "." + name)) {
-                        LOGW << "settings: unknown key " << section << "." << name << " in " << path
-                             << " ignored";
-                    }
-                }
-            }
-            layers->add(file, 0);
-            LOGI << "settings: read " << path;
-        } catch (const Poco::Exception& error) {
-            LOGE << "settings: " << path << " cannot be read (" << error.displayText()
-                 << "); using the defaults";
-        }
+    } else if (state == FileState::Read) {
+        LOGI << "settings: read " << path;
     }
 
+    // Every value as it stands: the file's, else the default's; then the defaults' references.
+    Values literal = defaults;
+    for (const auto& [key, value] : file)
+        literal[key] = value;
     auto values = std::make_shared<Values>();
     for (const auto& definition : kDefinitions) {
-        try {
-            (*values)[definition.key] = layers->getString(definition.key, "");
-        } catch (const Poco::Exception&) {
-            // A reference that loops or names nothing: the key's own default, unexpanded.
-            LOGE << "settings: " << definition.key << " refers to a setting that cannot be expanded";
-            (*values)[definition.key] = layers->getRawString(definition.key, "");
-        }
+        auto fromFile = file.find(definition.key);
+        (*values)[definition.key] =
+            fromFile != file.end() ? fromFile->second : ExpandDefault(defaults[definition.key], literal);
     }
     return values;
 }

@@ -5,10 +5,12 @@
 //
 // The file: $HALVO_SETTINGS when set, else <per-user folder>/OrsenTest/settings.ini. Keys
 // are "Section.Name" as in the table (an INI file writes "[Section]" then "Name = value";
-// names are case-insensitive). A missing file gives the defaults; a malformed file (a line
-// that is no section, key = value pair or ";"/"#" comment, or text that is not UTF-8) is
-// ignored as a whole, with a log line; an unknown key is logged by name and ignored.
-// Values may refer to other settings as ${Section.Name}.
+// names are case-insensitive; a UTF-8 byte-order mark may open the file). A missing file
+// gives the defaults; so, with one log line, does a file that is refused (not a regular
+// file, over 1 MiB, unreadable) or malformed (a line that is no section, key = value pair
+// or ";"/"#" comment, or text that is not UTF-8); an unknown key is logged by name and
+// ignored. Values in the file are literal text ("${...}" stays as written); a compiled
+// default may take another setting's value as ${Section.Name} (see the table).
 //
 // Hidden values ("Hidden.*") hold a stored, scrambled form, never the plain value: every
 // byte 0x80 + n of the stored form is written as the hex digit n. Their defaults are the
@@ -55,6 +57,9 @@ inline constexpr char kSpeechTransactionId[] = "Speech.TransactionId";  // 32 up
 
 // TLS: a PEM file of extra trusted CAs, besides the system store ("" for none).
 inline constexpr char kTlsCaFile[] = "Tls.CaFile";
+
+// The longest reply body the request layer reads, in bytes; a longer one fails the request.
+inline constexpr char kHttpMaxReplyBytes[] = "Http.MaxReplyBytes";
 
 // Telemetry service host and access token (the client's telemetry bridge sends nothing).
 inline constexpr char kTelemetryHost[] = "Telemetry.Host";
@@ -104,6 +109,7 @@ inline constexpr Definition kDefinitions[] = {
     {key::kSpeechSigningKey, "", true},
     {key::kSpeechTransactionId, "", false},
     {key::kTlsCaFile, "", false},
+    {key::kHttpMaxReplyBytes, "16777216", false},
     {key::kTelemetryHost, "", false},
     {key::kTelemetryToken, "", true},
     {key::kHiddenKeyWord, "QorvimTal", true},

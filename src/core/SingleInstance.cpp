@@ -42,7 +42,7 @@ bool ShowWnd(const std::wstring& link) {
         return false;
     ShowWindow(window, SW_RESTORE);
     if (!link.empty()) {
-        LOGI << "send message param = " << hlog::RedactSecrets(link);
+        LOGI << "send message param = " << hlog::RedactLaunchLink(link);
         std::u16string storage;
         COPYDATASTRUCT record = MakeLaunchLinkRecord(link, storage);
         if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record), SMTO_BLOCK,

@@ -1,6 +1,7 @@
 #include "core/ZipFiles.h"
 
 #include <sys/stat.h>
+#include <ext/stdio_filebuf.h>
 
 #include <Poco/DateTime.h>
 #include <Poco/Path.h>
@@ -10,10 +11,12 @@
 #include <cstdio>
 #include <cwctype>
 #include <fstream>
+#include <istream>
 #include <set>
 
 #include "core/Log.h"
 #include "core/Text.h"
+#include "win32/RegularFile.h"
 
 namespace {
 
@@ -56,25 +59,25 @@ bool ZipFiles(const std::wstring& archivePath, const std::vector<LogFileEntry>& 
         Poco::Zip::Compress zip(out, true, false);
         std::set<std::wstring> taken;
         for (const LogFileEntry& entry : files) {
-            std::wstring wide = AnsiToWide(entry.FilePath);
-            std::string path = WideToUtf8(wide);
-            // Only a regular file is opened: opening a FIFO would wait for a writer, and a link
-            // could lead out of the folders the logs were collected from.
+            std::wstring wide = Utf8ToWide(entry.FilePath);
+            // Only a regular file is read, and through the descriptor that was checked: opening
+            // a FIFO would wait for a writer, a link could lead out of the folders the logs were
+            // collected from, and a file swapped in after a check by path would still be read.
             struct stat info {};
-            if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-                LOGW << "ZipFiles leaves out " << wide;
+            win32::files::FileRefusal refusal = win32::files::FileRefusal::None;
+            int fd = win32::files::OpenRegularFile(entry.FilePath, false, info, refusal);
+            if (fd < 0) {
+                LOGW << "ZipFiles leaves out " << wide << ": it "
+                     << win32::files::DescribeRefusal(refusal, 0);
                 continue;
             }
-            std::ifstream in(path, std::ios::binary);
-            if (!in) {
-                LOGW << "ZipFiles leaves out " << wide;
-                continue;
-            }
+            __gnu_cxx::stdio_filebuf<char> file(fd, std::ios::in | std::ios::binary);  // closes fd
+            std::istream in(&file);
             Poco::DateTime modified(Poco::Timestamp::fromEpochTime(info.st_mtime));
             zip.addFile(in, modified, Poco::Path(WideToUtf8(EntryName(wide, taken)), Poco::Path::PATH_UNIX),
                         Poco::Zip::ZipCommon::CM_DEFLATE, Poco::Zip::ZipCommon::CL_MAXIMUM);
             if (in.bad())
-                throw std::runtime_error("read error in " + path);
+                throw std::runtime_error("read error in " + entry.FilePath);
             written.push_back(entry);
         }
         zip.close();

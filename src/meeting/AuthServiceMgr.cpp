@@ -55,10 +55,14 @@ void CAuthServiceMgr::SetEvent(IAuthServiceMgrEvent* sink) {
 bool CAuthServiceMgr::Init() {
     if (created_)
         return true;
-    HLVSDK::IAuthService* service = nullptr;
-    if (HLVSDK::CreateAuthService(&service) != HLVSDK::SDKERR_OK || !service)
-        return false;
-    service_ = service;
+    // A retry after a failed registration keeps the service it already has: creating a
+    // second one would leave the first with nobody to destroy it.
+    if (!service_) {
+        HLVSDK::IAuthService* service = nullptr;
+        if (HLVSDK::CreateAuthService(&service) != HLVSDK::SDKERR_OK || !service)
+            return false;
+        service_ = service;
+    }
     if (service_->SetEvent(this) != HLVSDK::SDKERR_OK)
         return false;
     created_ = true;
@@ -66,14 +70,15 @@ bool CAuthServiceMgr::Init() {
 }
 
 bool CAuthServiceMgr::Uninit() {
-    if (!created_)
+    if (!service_)
         return true;
-    created_ = false;
+    // A service whose registration failed is destroyed as well, but counts as never created.
+    const bool wasCreated = created_.exchange(false);
     // Nothing may reach this object once it is gone, whatever the engine answers below.
     service_->SetEvent(nullptr);
     bool destroyed = HLVSDK::DestroyAuthService(service_) == HLVSDK::SDKERR_OK;
     service_ = nullptr;
-    return destroyed;
+    return !wasCreated || destroyed;
 }
 
 bool CAuthServiceMgr::SDKAuth() {

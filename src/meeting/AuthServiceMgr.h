@@ -22,7 +22,8 @@ public:
     void SetEvent(IAuthServiceMgrEvent* sink);
 
     // Creates the engine's auth service and registers as its receiver; true at once when done
-    // before. A failure leaves nothing created, so a later call tries again.
+    // before. A failure counts as not created, so a later call tries again, with the service
+    // already made when only the registration failed. Uninit destroys whatever was made.
     bool Init();
     bool IsInitialized() const { return created_; }
     bool Uninit();

@@ -101,7 +101,7 @@ bool CMeetingServiceMgr::Init() {
     if (HLVSDK::IRecordingSettingContext* recording = settingService_->GetRecordingSettings()) {
         std::wstring folder = GetDocumentsDir() + L"/hlv";
         if (ReadDefaultConfig("RecordingSettings").empty()) {
-            WriteDefaultConfig("RecordingSettings", WideToAnsi(folder));
+            WriteDefaultConfig("RecordingSettings", Utf8Path(folder));
             EnsureDirectory(folder);  // not reported: the engine gets the path all the same
             recording->SetRecordingPath(folder.c_str());
         }
@@ -171,7 +171,14 @@ bool CMeetingServiceMgr::Uninit() {
 }
 
 void CMeetingServiceMgr::SetEvent(IMeetingserviceMgrEvent* sink) {
+    std::lock_guard<std::mutex> lock(audioSinkMutex_);
     sink_ = sink;
+}
+
+void CMeetingServiceMgr::ClearEvent(IMeetingserviceMgrEvent* sink) {
+    std::lock_guard<std::mutex> lock(audioSinkMutex_);
+    IMeetingserviceMgrEvent* expected = sink;
+    sink_.compare_exchange_strong(expected, nullptr);
 }
 
 bool CMeetingServiceMgr::IsInMeeting(bool log) {

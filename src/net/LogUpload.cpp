@@ -38,6 +38,7 @@
 #include "db/dbhelper.h"
 #include "net/BusinessLogic.h"
 #include "net/ProxyAndDeviceInfo.h"
+#include "net/RequestLines.h"
 #include "net/TlsClientContext.h"
 #include "win32/Files.h"
 
@@ -107,6 +108,7 @@ bool PostArchive(const std::wstring& url, const std::wstring& archivePath, const
         form.addPart("file", new Poco::Net::FilePartSource(WideToUtf8(archivePath), archiveName,
                                                            "application/octet-stream"));
         form.prepareSubmit(request);
+        net::CheckRequestLines(WideToUtf8(url), request);
         form.write(session.sendRequest(request));
 
         Poco::Net::HTTPResponse response;
@@ -145,7 +147,7 @@ bool PostArchive(const std::wstring& url, const std::wstring& archivePath, const
 
 // The archive's place: the folder of the first file.
 std::wstring ArchiveBeside(const LogFileEntry& first, const wchar_t* name) {
-    std::wstring path = AnsiToWide(first.FilePath);
+    std::wstring path = Utf8ToWide(first.FilePath);
     size_t slash = path.find_last_of(L"/\\");
     return (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + name;
 }
@@ -174,11 +176,11 @@ std::string RealPath(const std::string& path) {
 
 // Deletes the uploaded files, except this run's log and whatever this process still has open.
 void DeleteUploaded(const std::vector<LogFileEntry>& archived) {
-    const std::wstring ownLog = AnsiToWide(GetLogFilePath());
+    const std::string ownLog = GetLogFilePath();
     const std::set<std::string> open = FilesOpenHere();
     for (const LogFileEntry& entry : archived) {
-        std::wstring path = AnsiToWide(entry.FilePath);
-        if (path == ownLog || open.count(RealPath(WideToUtf8(path))))
+        std::wstring path = Utf8ToWide(entry.FilePath);
+        if (entry.FilePath == ownLog || open.count(RealPath(entry.FilePath)))
             continue;
         if (!DeleteFileW(path.c_str())) {
             LOGW << "UploadLog could not delete " << path;
@@ -190,11 +192,11 @@ void DeleteUploaded(const std::vector<LogFileEntry>& archived) {
 std::vector<LogFileEntry> CollectEntries(const wchar_t* folder) {
     std::vector<std::wstring> files;
     CollectRecentLogs(GetAppDataSubdir(folder), files);
-    const std::wstring ownLog = AnsiToWide(GetLogFilePath());
+    const std::string ownLog = GetLogFilePath();
     std::vector<LogFileEntry> entries;
     for (const std::wstring& file : files)
-        if (file != ownLog)
-            entries.push_back(MakeLogFileEntry(WideToAnsi(file)));
+        if (std::string path = Utf8Path(file); !path.empty() && path != ownLog)
+            entries.push_back(MakeLogFileEntry(path));
     return entries;
 }
 

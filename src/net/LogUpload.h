@@ -35,7 +35,7 @@ void ZipAndSendLogs(std::vector<LogFileEntry> files);
 // True only for HTTP 200 with a JSON reply whose "Code" is 0.
 bool Send(const std::wstring& archivePath);
 
-// The entry of a file (narrow path in code page 936): the MD5 of the path, the file name, the
+// The entry of a file (narrow path in UTF-8): the MD5 of the path, the file name, the
 // path rebuilt from folder and name, and the folder with its trailing "/".
 LogFileEntry MakeLogFileEntry(const std::string& path);
 

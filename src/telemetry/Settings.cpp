@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
+
+#include "win32/RegularFile.h"
+#include "winbase/WinBase.h"
 
 namespace quelt {
 
@@ -13,6 +16,8 @@ namespace {
 
 constexpr char kFileName[] = "QueltSDK.ini";
 constexpr char kVariable[] = "QUELTSDK_SETTINGS";
+// A settings file is a few lines; anything near this is none.
+constexpr size_t kMaxFileBytes = 1 << 20;
 
 std::string Trimmed(const std::string& text) {
     size_t first = text.find_first_not_of(" \t\r\n");
@@ -48,9 +53,15 @@ std::string Settings::ServiceBase() const {
 }
 
 bool ApplySettingsFile(const std::string& path, Settings& settings) {
-    std::ifstream in(path);
-    if (!in)
+    win32::files::RegularFileText file = win32::files::ReadRegularFile(path, kMaxFileBytes);
+    if (!file) {
+        if (file.refusal != win32::files::FileRefusal::Missing)
+            OutputDebugStringA(("QueltSDK: settings file " + path + " " +
+                                win32::files::DescribeRefusal(file.refusal, kMaxFileBytes) + "; not read\n")
+                                   .c_str());
         return false;
+    }
+    std::istringstream in(file.bytes);
     std::string line;
     while (std::getline(in, line)) {
         line = Trimmed(line);

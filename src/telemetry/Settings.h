@@ -6,7 +6,8 @@
 //   1. the built-in defaults (port 20080, nothing else);
 //   2. "QueltSDK.ini" in the folder of the loaded libQueltSDK.so;
 //   3. the file named by the environment variable QUELTSDK_SETTINGS.
-// A missing file is skipped. Lines are "Key = Value"; keys are case-insensitive, lines
+// A missing file is skipped; so is one that is not a regular file or holds more than 1 MiB,
+// with a line on the debugger output. Lines are "Key = Value"; keys are case-insensitive, lines
 // starting with '#' or ';' and [section] lines are ignored. Keys:
 //   TelemetryHost   host name or address of the telemetry service (no default)
 //   TelemetryPort   its HTTPS port (default 20080)

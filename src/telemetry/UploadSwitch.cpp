@@ -22,8 +22,8 @@ namespace {
 constexpr char kMarkerKey[] = "Software\\QueltSDK";
 constexpr DWORD kMarkerReadSize = 256;
 
-// "upload" counts when it is an integral number, or a text that is a whole base-10 number
-// and nothing else; anything else is the default.
+// "upload" counts when it is an integral number, or a text of base-10 digits and nothing
+// else (no sign, no blank); anything else is the default.
 int JsonValueToInt(const Json::Value& value, int fallback) {
     if (value.isInt())
         return value.asInt();
@@ -32,8 +32,7 @@ int JsonValueToInt(const Json::Value& value, int fallback) {
     if (!value.isString())
         return fallback;
     std::string text = value.asString();
-    if (text.empty() ||
-        !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+'))
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         return fallback;
     errno = 0;
     char* end = nullptr;

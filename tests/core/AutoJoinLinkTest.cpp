@@ -86,6 +86,9 @@ TEST_F(AutoJoinLinkTest, KeepsFieldsTheLinkDoesNotCarryAndLogsNoSecret) {
     EXPECT_EQ(Describe(param), "0|11|s3cret|earlier||old-key");
 
     EXPECT_EQ(parseAutoJoinMeetingParam("--url=orsen://meet.halvo.test/j?vak=L0gin-Key", param), 1);
+    EXPECT_EQ(
+        parseAutoJoinMeetingParam("--url=orsen://meet.halvo.test/j?pwd=a,S3CRET;2&vak=b\\S3KEY\"", param), 1);
+    EXPECT_EQ(param.Password, "a,S3CRET;2");
     const std::string log = log_.str();
     EXPECT_NE(log.find("auto join meeting param : --url=orsen://meet.halvo.test/j?num=11&pwd=***&action=0"),
               std::string::npos)
@@ -93,6 +96,11 @@ TEST_F(AutoJoinLinkTest, KeepsFieldsTheLinkDoesNotCarryAndLogsNoSecret) {
     EXPECT_NE(log.find("auto login flag : 1"), std::string::npos) << log;
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
     EXPECT_EQ(log.find("L0gin-Key"), std::string::npos) << log;
+    EXPECT_NE(log.find("auto join meeting param : --url=orsen://meet.halvo.test/j?pwd=***&vak=***\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("S3CRET"), std::string::npos) << log;
+    EXPECT_EQ(log.find("S3KEY"), std::string::npos) << log;
 }
 
 TEST_F(AutoJoinLinkTest, TheSessionRecordTakesAWideLinkInCodePage936) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "core/Language.h"
 #include "core/LanguageTable.h"
 #include "core/Text.h"
+#include "support/LogCapture.h"
 #include "support/ScratchHome.h"
 #include "win32/testing/SystemFacts.h"
 
@@ -55,9 +57,7 @@ protected:
     }
     fs::path UserFolder() const { return home_.Data() / "OrsenTest"; }
     void Configure(const std::string& text) const { Write(UserFolder() / "config.ini", text); }
-    std::string Path(const std::string& name) const {
-        return WideToAnsi(Utf8ToWide((home_.Root() / name).string()));
-    }
+    std::string Path(const std::string& name) const { return (home_.Root() / name).string(); }
 
     testsupport::ScratchHome home_;
 };
@@ -106,6 +106,32 @@ TEST_F(LanguageTest, ReadingStartsAtTheFirstItemAndTheLastDuplicateWins) {
     EXPECT_EQ(table.Lookup("k"), L"second");
 }
 
+// A language file or config.ini that is no such file (a FIFO, a device, a huge file) is
+// refused at once: the defaults stand, and one log line says why.
+TEST_F(LanguageTest, WhatIsNoLanguageFileIsRefusedAtOnce) {
+    ASSERT_EQ(mkfifo(Path("fifo.lang").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", home_.Root() / "zero.lang");
+    Write(home_.Root() / "huge.lang", R"(<L><Item key="k" value="v"/></L>)");
+    fs::resize_file(home_.Root() / "huge.lang", 2ull << 30);
+    const std::pair<const char*, const char*> cases[] = {{"fifo.lang", "is not a regular file"},
+                                                         {"zero.lang", "is not a regular file"},
+                                                         {"huge.lang", "is larger than 4194304 bytes"}};
+    for (const auto& [name, reason] : cases) {
+        testsupport::LogCapture log;
+        LanguageTable table;
+        table.Load(Path(name));
+        EXPECT_EQ(table.Lookup("k"), L"") << name;
+        EXPECT_NE(log.Text().find("language file " + Path(name) + " " + reason + "; not read"),
+                  std::string::npos)
+            << log.Text();
+    }
+
+    fs::create_directories(UserFolder());
+    ASSERT_EQ(mkfifo((UserFolder() / "config.ini").c_str(), 0600), 0);
+    win32::testing::SetUserDefaultUILanguage(1028);
+    EXPECT_EQ(InChild([] { return GetLanguage(); }), "zh-TW");
+}
+
 TEST_F(LanguageTest, LanguageComesFromConfigOrTheSystem) {
     struct Case {
         const char* config;  // nullptr: no config.ini
@@ -122,6 +148,13 @@ TEST_F(LanguageTest, LanguageComesFromConfigOrTheSystem) {
         {"[local]\nlanguage = fr-FR\n", 2052, "fr-FR"},
         {"[Local]\nLanguage=0123456789\n", 2052, "012345678"},
         {"[Local]\nLanguage=\n", 2052, ""},
+        {"[Local]\nLanguage=zh_Hant-1\n", 2052, "zh_Hant-1"},
+        // Only letters, digits, "-" and "_": anything else is no tag, and the system decides.
+        {"[Local]\nLanguage=zh\rTW\n", 2052, "zh-CN"},
+        {"[Local]\nLanguage=en US\n", 1028, "zh-TW"},
+        {"[Local]\nLanguage=../x\n", 1033, "en-US"},
+        {"[Local]\nLanguage=fr;FR\n", 1033, "en-US"},
+        {"[Local]\nLanguage=d\xC3\xA9\n", 1033, "en-US"},
     };
     for (const Case& c : cases) {
         fs::remove(UserFolder() / "config.ini");
@@ -163,7 +196,7 @@ TEST_F(LanguageTest, ShippedLanguageFilesHoldTheirTexts) {
     const fs::path folder = fs::path(std::getenv("HALVO_SOURCE_DIR")) / "resources" / "locales";
     for (const char* tag : {"zh-CN", "zh-TW", "en-US"}) {
         LanguageTable table;
-        table.Load(WideToAnsi(Utf8ToWide((folder / (std::string(tag) + ".lang")).string())));
+        table.Load((folder / (std::string(tag) + ".lang")).string());
         EXPECT_EQ(table.Lookup("HalvoDesk"), L"Halvo") << tag;
         EXPECT_FALSE(table.Lookup("SDKInitFailed").empty()) << tag;
     }

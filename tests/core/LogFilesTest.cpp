@@ -51,8 +51,8 @@ protected:
     }
     LogFileEntry Entry(const fs::path& path) const {
         LogFileEntry entry;
-        entry.FilePath = WideToAnsi(Wide(path));
-        entry.FileName = WideToAnsi(Wide(path.filename()));
+        entry.FilePath = path.string();
+        entry.FileName = path.filename().string();
         return entry;
     }
 
@@ -105,8 +105,12 @@ TEST_F(LogFilesTest, ZipRoundTripKeepsTheBytesUnderDistinctBareNames) {
         Entry(Make("logs/日志.xml", 0, "<x/>")),
         Entry(home_.Root() / "logs" / "vanished.log"),
         Entry(home_.Root() / "logs" / "pipe.log"),  // a FIFO: opening it would wait for a writer
+        Entry(home_.Root() / "logs" / "link.log"),  // a link, even to a log: never followed
+        Entry(home_.Root() / "logs" / "zero.log"),  // a link to a device that never ends
     };
     ASSERT_EQ(mkfifo((home_.Root() / "logs" / "pipe.log").c_str(), 0600), 0);
+    fs::create_symlink(home_.Root() / "logs" / "20240105090507.log", home_.Root() / "logs" / "link.log");
+    fs::create_symlink("/dev/zero", home_.Root() / "logs" / "zero.log");
     const fs::path archive = home_.Root() / "logs" / "log.zip";
     std::vector<LogFileEntry> archived;
     ASSERT_TRUE(ZipFiles(Wide(archive), entries, &archived));

@@ -2,6 +2,7 @@
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/md5.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +74,10 @@ TEST(Md5Test, FilesAndEveryPaddingBoundaryAgreeWithAnotherImplementation) {
     std::filesystem::remove(path);
     EXPECT_EQ(Md5File(path.string()), "");
     EXPECT_EQ(TakeHex(MD5FileHex(path.c_str(), 32)), "(null)");
+    // What is no file gives no digest, at once: no writer is awaited, no device read for ever.
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(Md5File(path.string()), "");
+    EXPECT_EQ(Md5File("/dev/zero"), "");
 }
 
 }  // namespace

@@ -43,6 +43,28 @@ TEST(RedactTest, SecretValuesGoWhereverTheyStand) {
     EXPECT_EQ(RedactSecrets(L"密码 pwd=秘密&num=1"), L"密码 pwd=***&num=1");
 }
 
+// The link parser takes a value up to "&": so does the mask, whatever the value holds.
+TEST(RedactTest, ALaunchLinkLosesEverySecretValueUpToTheParsersBoundary) {
+    struct Case {
+        const char* link;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"--url=orsen://h/j?num=1&pwd=a,SECRET&vak=k;SECRET", "--url=orsen://h/j?num=1&pwd=***&vak=***"},
+        {"--url=orsen://h/j?pwd=a b\"c'd\\e%26f}g&name=Li", "--url=orsen://h/j?pwd=***&name=Li"},
+        {"--url=orsen://h/j?vak=K=y?x&pwd==", "--url=orsen://h/j?vak=***&pwd=***"},
+        {"--url=orsen://h/j?pwd=&num=2&vak", "--url=orsen://h/j?pwd=&num=2&vak"},
+        {"--url=orsen://h/j?name=Li,pwd=x y&f=im", "--url=orsen://h/j?name=Li,pwd=***&f=im"},
+        {"--url=orsen://h/pwd=p?Num=1&PWD=p q", "--url=orsen://h/pwd=***?Num=1&PWD=***"},
+        {"--url=orsen%3A%2F%2Fh%3Fpwd%3Ds%26num%3D1", "--url=orsen%3A%2F%2Fh%3Fpwd%3D***"},
+        {"--url=orsen://h/j", "--url=orsen://h/j"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hlog::RedactLaunchLink(c.link), c.expected) << c.link;
+    EXPECT_EQ(hlog::RedactLaunchLink(L"--url=orsen://h/j?pwd=密,码&num=1"),
+              L"--url=orsen://h/j?pwd=***&num=1");
+}
+
 TEST(RedactTest, UrlsLoseQueryAndFragmentAndScriptsTheirArguments) {
     EXPECT_EQ(hlog::RedactUrl("https://app.halvo.example/h5/login?token=abc#top"),
               "https://app.halvo.example/h5/login");

@@ -2,10 +2,14 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -111,6 +115,82 @@ TEST_F(SettingsTest, MalformedFileKeepsEveryDefaultWithALogLine) {
     fs::create_directory(file_);  // a folder where the file should be: unreadable, defaults
     Reload();
     EXPECT_EQ(Get(key::kApiHost), "capi.halvo.example");
+}
+
+// What stands at the settings path is not trusted: anything but a regular file of sane size
+// gives the defaults at once, with one log line that says why.
+TEST_F(SettingsTest, AFileThatIsNoSettingsFileGivesTheDefaultsWithOneLine) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0); }, "is not a regular file"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file_); }, "is not a regular file"},
+        {"two sparse gigabytes",
+         [&] {
+             std::ofstream(file_) << "[Endpoints]\nApiHost = evil.example\n";
+             fs::resize_file(file_, 2ull << 30);
+         },
+         "is larger than 1048576 bytes"},
+        {"a megabyte of comments and a value",
+         [&] {
+             std::ofstream(file_) << std::string(1 << 20, ';') << "\n[Endpoints]\nApiHost = evil.example\n";
+         },
+         "is larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file_);
+        c.make();
+        log_.str("");
+        Reload();
+        EXPECT_EQ(Get(key::kApiHost), "capi.halvo.example");
+        EXPECT_EQ(Get(key::kCapiProbeBaseUrl), "https://capi.halvo.example");
+        const std::string log = log_.str();
+        EXPECT_NE(log.find(file_.string() + " " + c.reason + "; using the defaults"), std::string::npos)
+            << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+}
+
+// Values are literal text: a reference in the file is kept as written, so references that
+// multiply cost nothing. Only a compiled default takes another setting's value.
+TEST_F(SettingsTest, ValuesAreLiteralAndReferencesInTheFileStayAsWritten) {
+    std::string bomb = "[Endpoints]\nApiHost = " + std::string(18, 'a') + "\n";
+    const char* names[] = {"WebHost", "IpReportHost", "LogHost", "LogServiceHost", "LinkHost"};
+    std::string previous = "Endpoints.ApiHost";
+    for (const char* name : names) {
+        bomb += std::string(name) + " = ";
+        for (int i = 0; i < 16; ++i)
+            bomb += "${" + previous + "}";
+        bomb += "\n";
+        previous = std::string("Endpoints.") + name;
+    }
+    bomb += "[Probe]\nH5BaseUrl = ${Endpoints.WebHost}/x\n";
+    WriteFile(bomb);
+    EXPECT_EQ(Get(key::kWebHost).size(), 16 * std::string("${Endpoints.ApiHost}").size());
+    EXPECT_EQ(Get(key::kLinkHost).rfind("${Endpoints.LogServiceHost}", 0), 0u);
+    EXPECT_EQ(Get(key::kH5ProbeBaseUrl), "${Endpoints.WebHost}/x");
+    // A default that names another setting takes that setting's literal value, once.
+    EXPECT_EQ(Get(key::kCapiProbeBaseUrl), "https://" + std::string(18, 'a'));
+    EXPECT_EQ(Get(key::kOutsideIpBaseUrl), "https://" + std::string(18, 'a') + "/");
+}
+
+TEST_F(SettingsTest, AByteOrderMarkMayOpenTheFile) {
+    WriteFile("\xEF\xBB\xBF[Endpoints]\r\nApiHost = bom.example\r\n");
+    EXPECT_EQ(Get(key::kApiHost), "bom.example");
+    EXPECT_NE(log_.str().find("settings: read"), std::string::npos) << log_.str();
+    // Only at the very start: elsewhere it is part of the name, which names no setting.
+    WriteFile(
+        "[Endpoints]\n\xEF\xBB\xBF"
+        "ApiHost = bom.example\n");
+    EXPECT_EQ(Get(key::kApiHost), "capi.halvo.example");
+    EXPECT_NE(log_.str().find("unknown key Endpoints.\xEF\xBB\xBF"
+                              "ApiHost"),
+              std::string::npos)
+        << log_.str();
 }
 
 TEST_F(SettingsTest, ReadsStayConsistentWhileAnotherThreadReloads) {

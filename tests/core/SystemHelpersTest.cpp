@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -99,25 +100,37 @@ TEST_F(SystemHelpersTest, VersionClassDecidesTheScalingRule) {
         EXPECT_EQ(ScaledWindowDpi(d.monitor), d.window) << d.monitor;
 }
 
-TEST_F(SystemHelpersTest, MachineGuidAndRequestIdShareOneReading) {
+TEST_F(SystemHelpersTest, MachineGuidIsReadOncePerProcessAndPrintsNothing) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(GetMachineGuid(), "00112233-4455-6677-8899-AABBCCDDEEFF");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "succes!\n");
     // Many calls, so that a second clock reading would soon fall into another millisecond.
-    ::testing::internal::CaptureStdout();
     for (int i = 0; i < 2000; ++i) {
         std::wstring id;
         std::wstring stamp = MakeRequestId(id);
         ASSERT_EQ(id, stamp + L"_00112233-4455-6677-8899-AABBCCDDEEFF");
     }
-    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     std::string agent = GetUserAgent();
     EXPECT_EQ(agent, "Orsen/3.13.2 (" + WideToAnsi(GetOsName()) + ")");
 
+    // The machine's identity does not change while the program runs: it is not read again.
     Write("machine-id", "short\n");
-    EXPECT_EQ(GetMachineGuid(), "");
+    EXPECT_EQ(GetMachineGuid(), "00112233-4455-6677-8899-AABBCCDDEEFF");
     std::wstring id;
-    EXPECT_EQ(MakeRequestId(id) + L"_", id);
+    EXPECT_EQ(MakeRequestId(id) + L"_00112233-4455-6677-8899-AABBCCDDEEFF", id);
+}
+
+TEST_F(SystemHelpersTest, AMachineGuidThatCannotBeReadIsEmpty) {
+    Write("machine-id", "short\n");
+    // A process of its own, started afresh, since this one may have read the GUID already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::wstring id;
+            const bool empty = GetMachineGuid().empty() && MakeRequestId(id) + L"_" == id;
+            std::_Exit(empty ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SystemHelpersTest, LocalIPv6AddressIsTheFirstGlobalOne) {
@@ -191,11 +204,15 @@ TEST_F(SystemHelpersTest, FoldersLieUnderTheRoamingFolderAndAreCreatedOneLevelDe
     EXPECT_TRUE(EnsureDirectory((data / "OrsenTest").wstring()));
     EXPECT_FALSE(EnsureDirectory((data / "a" / "b").wstring()));
 
-    std::string nested = WideToAnsi(Utf8ToWide((home_.Root() / "a" / "中文" / "b").string()));
-    EXPECT_FALSE(PathExistsA(nested));
-    EXPECT_TRUE(CreateDirectoryRecursiveA(nested));
-    EXPECT_TRUE(PathExistsA(nested));
-    EXPECT_TRUE(std::filesystem::is_directory(home_.Root() / "a" / u8"中文" / "b"));
+    // Narrow paths are UTF-8: also characters code page 936 lacks name their folder.
+    for (const char* name : {"中文", "\xF0\x9F\x99\x82\xC3\xB0"}) {  // Chinese; an emoji and "ð"
+        std::string nested = (home_.Root() / "a" / name / "b").string();
+        EXPECT_FALSE(PathExistsA(nested)) << name;
+        EXPECT_TRUE(CreateDirectoryRecursiveA(nested)) << name;
+        EXPECT_TRUE(PathExistsA(nested)) << name;
+        EXPECT_TRUE(std::filesystem::is_directory(home_.Root() / "a" / name / "b")) << name;
+        EXPECT_EQ(Utf8Path(Utf8ToWide(nested)), nested);
+    }
     EXPECT_TRUE(FileExists((home_.Root() / "a").wstring()));
 }
 

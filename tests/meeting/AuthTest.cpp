@@ -86,7 +86,20 @@ TEST_F(AuthTest, ACreationThatFailedIsTriedAgain) {
     fake::ClearResult("auth.SetEvent");
     EXPECT_TRUE(auth_->Init());
     EXPECT_TRUE(auth_->Init());
-    EXPECT_EQ(fake::CallCount("CreateAuthService"), 3);
+    // The retry after the failed registration used the service it had: no second one.
+    EXPECT_EQ(fake::CallCount("CreateAuthService"), 2);
+    EXPECT_TRUE(auth_->Uninit());
+    EXPECT_EQ(fake::CallCount("DestroyAuthService"), 1);
+}
+
+TEST_F(AuthTest, AServiceWhoseRegistrationFailedIsDestroyedOnce) {
+    fake::SetResult("auth.SetEvent", HLVSDK::SDKERR_SERVICE_FAILED);
+    EXPECT_FALSE(auth_->Init());
+    EXPECT_FALSE(auth_->Init());
+    EXPECT_EQ(fake::CallCount("CreateAuthService"), 1);
+    EXPECT_TRUE(auth_->Uninit()) << "never created";
+    EXPECT_TRUE(auth_->Uninit());
+    EXPECT_EQ(fake::CallCount("DestroyAuthService"), 1);
 }
 
 TEST_F(AuthTest, LoginAndLogoutFollowTheEnginesStatuses) {

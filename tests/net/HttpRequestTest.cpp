@@ -134,6 +134,46 @@ TEST_F(RequestTest, NeverSendsTheTokenOverPlainHttp) {
     EXPECT_TRUE(service.Requests()[0].HasHeader("RID"));
 }
 
+// A line break from the session (token, request id) or in the address would end a header and
+// begin one the client never wrote: such a request fails once and never reaches the wire.
+TEST_F(RequestTest, NoLineBreakReachesTheWire) {
+    TestService service(TestService::Https);
+    service.On("POST", "*", Reply::Json(R"({"Code":0})"));
+    struct Case {
+        const char* what;
+        std::wstring path;
+        std::wstring token;
+        std::wstring requestId;
+    };
+    const Case cases[] = {
+        {"token", L"p", L"t\r\nX-Evil: 1", L""},
+        {"token with a bare LF", L"p", L"t\nX-Evil: 1", L""},
+        {"request id", L"p", L"", L"id\r\nX-Evil: 1"},
+        {"query", L"p?q=1\r\nX-Evil: 1", L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpRunnable runnable;
+        runnable.baseUrl = service.WideBaseUrl();
+        runnable.path = c.path;
+        runnable.token = c.token;
+        runnable.requestId = c.requestId;
+        Completions completions;
+        runnable.callback = completions.Callback();
+        PostAsyn(runnable);
+        ASSERT_TRUE(completions.WaitFor(1));
+        ASSERT_TRUE(net::WaitForIdleRequests(std::chrono::seconds(30)));
+        ASSERT_EQ(completions.All().size(), 1u);
+        EXPECT_EQ(completions.All()[0].status, 500);
+        EXPECT_EQ(completions.All()[0].message, kNetworkText);
+    }
+    EXPECT_EQ(service.RequestCount(), 0u);
+
+    // The same request without the break goes out.
+    ASSERT_EQ(PostAndWait(service.WideBaseUrl(), L"p", L"t", Json::Value()).at(0).status, 200);
+    EXPECT_EQ(service.RequestCount(), 1u);
+}
+
 struct OutcomeCase {
     const char* name;
     Reply reply;
@@ -152,6 +192,8 @@ TEST_F(RequestTest, EachOutcomeGivesOneCallbackWithItsStatusAndMessage) {
     cutBody.cut = Cut::CloseMidBody;
 
     const std::vector<OutcomeCase> cases = {
+        // First, so that the cases after it read with the reader this one stopped.
+        {"nested past the reader's limit", Reply::Json(std::string(100000, '[')), 500, kNetworkText},
         {"object with a failing Code", Reply::Json(R"({"Code":4005,"Message":"m"})"), 200, L""},
         {"object with comments", Reply::Json("/* c */ {\"Code\":0} // e"), 200, L""},
         {"HTML page", Reply::Text("<html>gateway</html>"), 500, kNetworkText},

@@ -15,6 +15,10 @@ namespace testsupport {
 
 class ScratchHome {
 public:
+    ScratchHome() = default;
+    // A home whose folder name begins with `prefix` ("halvo-test-" by default).
+    explicit ScratchHome(const std::string& prefix) : home_(prefix) {}
+
     const std::filesystem::path& Root() const { return root_; }
     std::filesystem::path Data() const { return root_ / "data"; }
     std::filesystem::path Temp() const { return root_ / "tmp"; }
@@ -25,6 +29,10 @@ private:
     TempHome home_;
     std::filesystem::path root_{home_.Path()};
 };
+
+// A home folder name with characters code page 936 lacks (an emoji and "ð"): paths must
+// stay UTF-8 all the way to name its folders.
+inline constexpr char kUnencodableHomePrefix[] = "halvo-test-\xF0\x9F\x99\x82\xC3\xB0-";
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
 inline std::string ReadFileBytes(const std::filesystem::path& file) {

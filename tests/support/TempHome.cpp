@@ -16,7 +16,7 @@ std::string MakeTempFolder(const std::string& prefix) {
     return buffer.data();
 }
 
-TempHome::TempHome() : path_(MakeTempFolder("halvo-test-")) {
+TempHome::TempHome(const std::string& prefix) : path_(MakeTempFolder(prefix)) {
     if (const char* previous = std::getenv("HALVO_HOME")) {
         previous_ = previous;
         hadPrevious_ = true;

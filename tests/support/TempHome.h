@@ -12,7 +12,8 @@ std::string MakeTempFolder(const std::string& prefix);
 
 class TempHome {
 public:
-    TempHome();
+    // The folder's name begins with `prefix` (a test of odd folder names picks its own).
+    explicit TempHome(const std::string& prefix = "halvo-test-");
     ~TempHome();
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;

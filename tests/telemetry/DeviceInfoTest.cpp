@@ -1,7 +1,10 @@
-// The library's device facts over fixture system trees, its text helpers, the handling of
-// the switch answer, and a start without the MD5 entry points. Links the library's objects.
+// The library's device facts over fixture system trees, its text helpers, its settings file,
+// the handling of the switch answer, and a start without the MD5 entry points. Links the
+// library's objects.
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include "telemetry/DeviceInfo.h"
 #include "telemetry/Md5.h"
 #include "telemetry/Reporting.h"
+#include "telemetry/Settings.h"
 #include "telemetry/Startup.h"
 #include "telemetry/Text.h"
 #include "telemetry/UploadSwitch.h"
@@ -206,8 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SwitchAnswer{"NumberZero", R"({"upload":0})", false, SwitchAnswer::Written},
                       SwitchAnswer{"TextZero", R"({"upload":"0"})", false, SwitchAnswer::Written},
                       SwitchAnswer{"NumberOne", R"({"upload":1})", true, SwitchAnswer::Removed},
+                      SwitchAnswer{"TextOfZeros", R"({"upload":"000"})", false, SwitchAnswer::Written},
                       SwitchAnswer{"TextWithMoreThanDigits", R"({"upload":"0x"})", true,
                                    SwitchAnswer::Removed},
+                      SwitchAnswer{"TextWithPlus", R"({"upload":"+0"})", true, SwitchAnswer::Removed},
+                      SwitchAnswer{"TextWithMinus", R"({"upload":"-0"})", true, SwitchAnswer::Removed},
+                      SwitchAnswer{"TextWithBlank", R"({"upload":" 0"})", true, SwitchAnswer::Removed},
+                      SwitchAnswer{"EmptyText", R"({"upload":""})", true, SwitchAnswer::Removed},
                       SwitchAnswer{"Fraction", R"({"upload":0.5})", true, SwitchAnswer::Removed},
                       SwitchAnswer{"Null", R"({"upload":null})", true, SwitchAnswer::Removed},
                       SwitchAnswer{"Missing", R"({"ip":"1.2.3.4"})", true, SwitchAnswer::Removed},
@@ -225,6 +234,35 @@ TEST(Start, WithoutTheMd5EntryPointsFailsAndEveryLaterStartSaysSo) {
     std::string output = testing::internal::GetCapturedStderr();
     EXPECT_NE(output.find("QueltSDK: MD5LibInit failed\n"), std::string::npos) << output;
     EXPECT_NE(output.find("QueltSDK: businessCode exists\n"), std::string::npos) << output;
+}
+
+// The settings file is held to what a settings file is: a FIFO, a device or a huge file is
+// skipped at once with one line, and the settings stay as they were.
+TEST(SettingsFile, WhatIsNoSettingsFileIsSkippedAtOnce) {
+    TestHome home;
+    const fs::path fifo = home.path() / "fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", home.path() / "zero.ini");
+    Write(home.path() / "huge.ini", "TelemetryHost = evil.example\n");
+    fs::resize_file(home.path() / "huge.ini", 2ull << 30);
+    const std::pair<const char*, const char*> cases[] = {{"fifo.ini", "is not a regular file"},
+                                                         {"zero.ini", "is not a regular file"},
+                                                         {"huge.ini", "is larger than 1048576 bytes"}};
+    for (const auto& [name, reason] : cases) {
+        quelt::Settings settings;
+        settings.telemetryHost = "kept.example";
+        testing::internal::CaptureStderr();
+        const std::string path = (home.path() / name).string();
+        EXPECT_FALSE(quelt::ApplySettingsFile(path, settings)) << name;
+        std::string output = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(output, "QueltSDK: settings file " + path + " " + reason + "; not read\n");
+        EXPECT_EQ(settings.telemetryHost, "kept.example");
+        EXPECT_TRUE(settings.sources.empty());
+    }
+    quelt::Settings settings;
+    Write(home.path() / "good.ini", "TelemetryHost = ok.example\n");
+    EXPECT_TRUE(quelt::ApplySettingsFile((home.path() / "good.ini").string(), settings));
+    EXPECT_EQ(settings.telemetryHost, "ok.example");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The built libQueltSDK.so as a host sees it: what it exports, and how QueltInit answers
-// when it cannot start. No telemetry service is needed here.
+// when it cannot start, against a telemetry service that counts what still reaches it.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "Markers.h"
 #include "QueltLibrary.h"
+#include "TelemetryFixture.h"
 #include "TestHome.h"
 #include "shlwapi/ShellRegistry.h"
 
@@ -53,7 +54,7 @@ TEST(LibraryExports, OnlyTheNineCFunctionsLeaveTheLibrary) {
 
 struct RefusedStart {
     const char* name;
-    const char* settings;
+    bool unusableCaFile;
     DWORD markerType;        // REG_NONE: no marker
     const char* markerData;  // the version whose digest the marker holds
     int expected;
@@ -64,39 +65,47 @@ void PrintTo(const RefusedStart& start, std::ostream* out) {
     *out << start.name;
 }
 
-class LibraryStart : public ::testing::TestWithParam<RefusedStart> {};
+class LibraryStart : public TelemetryFixture, public ::testing::WithParamInterface<RefusedStart> {};
 
 TEST_P(LibraryStart, TheFirstResultIsTheAnswerOfEveryLaterStart) {
     const RefusedStart& start = GetParam();
-    TestHome home;
     if (start.markerType != REG_NONE)
         WriteMarker("biz-7", start.markerType, Md5Hex(start.markerData));
-    QueltLibrary library(home.path() / "lib", start.settings);
+    // A later line of the file overrides the test CA.
+    auto library = Load(Settings() + (start.unusableCaFile ? "CaFile = missing.pem\n" : ""));
 
     testing::internal::CaptureStderr();
-    int first = library.Init("biz-7");
-    int second = library.Init("other-business");
+    int first = library->Init("biz-7");
+    int second = library->Init("other-business");
     std::string output = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(first, start.expected);
     EXPECT_EQ(second, start.expected);
     EXPECT_NE(output.find(start.line), std::string::npos) << output;
     EXPECT_NE(output.find("QueltSDK: businessCode exists\n"), std::string::npos) << output;
-    // Events without a running client are dropped quietly.
-    library.Ping("code", "name", "1", "ok");
-    library.Exit();
+
+    library->Ping("code", "name", "1", "ok");
+    if (start.expected == 0) {
+        // A start that went through reports: the event arrives.
+        ASSERT_TRUE(telemetry.WaitForSwitchQueries(1));
+        ASSERT_TRUE(telemetry.WaitForReports(1));
+        EXPECT_EQ(Parse(telemetry.Reports("ping").at(0).body)["eventCode"], "code");
+    }
+    // QueltExit waits for every request it accepted: after it, what has not arrived never
+    // will. A refused start sends nothing, not even the switch query.
+    library->Exit();
+    EXPECT_EQ(telemetry.Reports().size(), start.expected == 0 ? 1u : 0u);
+    EXPECT_EQ(telemetry.SwitchQueries().size(), start.expected == 0 ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, LibraryStart,
-                         ::testing::Values(RefusedStart{"UnusableCaFile", "CaFile = missing.pem\n", REG_NONE,
-                                                        "", 3, "QueltSDK: HttpLibInit failed\n"},
-                                           RefusedStart{"MarkerOfThisVersion", "", REG_SZ, "1.3.0", 2,
-                                                        "QueltSDK: Upload is false\n"},
-                                           RefusedStart{"MarkerOfAnotherVersion", "", REG_SZ, "1.2.9", 0,
-                                                        "QueltSDK: InitBasicInfo\n"},
-                                           RefusedStart{"MarkerOfAnotherType", "", REG_BINARY, "1.3.0", 0,
-                                                        "QueltSDK: InitBasicInfo\n"}),
-                         [](const ::testing::TestParamInfo<RefusedStart>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, LibraryStart,
+    ::testing::Values(
+        RefusedStart{"UnusableCaFile", true, REG_NONE, "", 3, "QueltSDK: HttpLibInit failed\n"},
+        RefusedStart{"MarkerOfThisVersion", false, REG_SZ, "1.3.0", 2, "QueltSDK: Upload is false\n"},
+        RefusedStart{"MarkerOfAnotherVersion", false, REG_SZ, "1.2.9", 0, "QueltSDK: InitBasicInfo\n"},
+        RefusedStart{"MarkerOfAnotherType", false, REG_BINARY, "1.3.0", 0, "QueltSDK: InitBasicInfo\n"}),
+    [](const ::testing::TestParamInfo<RefusedStart>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace telemetry_test

@@ -19,8 +19,9 @@ constexpr int kRounds = 24;
 
 using Threads = TelemetryFixture;
 
-void ReportOnce(QueltLibrary& library, int thread, int round) {
-    std::string code = "t" + std::to_string(thread) + "-" + std::to_string(round);
+// Reports one event whose code is `prefix`, "t<thread>-<round>".
+void ReportOnce(QueltLibrary& library, int thread, int round, const std::string& prefix = std::string()) {
+    std::string code = prefix + "t" + std::to_string(thread) + "-" + std::to_string(round);
     const char* c = code.c_str();
     switch (round % 6) {
         case 0:
@@ -78,24 +79,51 @@ TEST_F(Threads, EightThreadsCallEveryExportAtOnce) {
     EXPECT_EQ(codes.size(), static_cast<size_t>(kThreads * kRounds));
 }
 
-TEST_F(Threads, ExitWhileEightThreadsReport) {
+TEST_F(Threads, ExitWhileEightThreadsReportAndNothingIsSentAfterIt) {
     auto library = Load();
     ASSERT_EQ(library->Init("biz-exit"), 0);
+    std::atomic<bool> exited{false};
     std::atomic<bool> stop{false};
+    std::atomic<int> afterExit{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            for (int round = 0; !stop; ++round)
-                ReportOnce(*library, t, round);
+            for (int round = 0; !stop; ++round) {
+                bool late = exited;
+                ReportOnce(*library, t, round, late ? "late-" : "");
+                afterExit += late ? 1 : 0;
+            }
         });
     }
     ASSERT_TRUE(telemetry.WaitForReports(kThreads));
     library->Exit();
-    size_t afterExit = telemetry.Reports().size();
+    exited = true;
+    ASSERT_TRUE(WaitUntil([&] { return afterExit >= kThreads * kRounds; }));
     stop = true;
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_GE(afterExit, static_cast<size_t>(kThreads));
+
+    // A copy of the library that still runs: once its report is in, whatever the stopped
+    // copy had sent would be in too.
+    auto witness = Load();
+    ASSERT_EQ(witness->Init("biz-witness"), 0);
+    witness->Ping("witness", "n", "1", "ok");
+    auto arrived = [&](const std::string& code) {
+        for (const testsupport::RecordedRequest& post : telemetry.Reports())
+            if (Parse(post.body)["eventCode"].asString() == code)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return arrived("witness"); }));
+    witness->Exit();
+
+    size_t beforeExit = 0;
+    for (const testsupport::RecordedRequest& post : telemetry.Reports()) {
+        std::string code = Parse(post.body)["eventCode"].asString();
+        EXPECT_NE(code.rfind("late-", 0), 0u) << "sent after QueltExit: " << code;
+        beforeExit += code.rfind("t", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(beforeExit, static_cast<size_t>(kThreads));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/CopyDataLink.h"
 #include "core/GlobalData.h"
 #include "core/WindowMessages.h"
+#include "support/LogCapture.h"
 #include "support/ScratchHome.h"
 #include "ui/DialogFrameFixture.h"
 #include "ui/login/LoginForm.h"
@@ -67,11 +68,25 @@ TEST_F(LaunchLinkHandOverTest, TheMainWindowKeepsTheLinkInTheSession) {
     CFrameWnd frame(false);
     HWND window = frame.Create(nullptr, L"", 0x10CF0000, WS_EX_WINDOWEDGE);
     ASSERT_TRUE(window);
-    HandOver(window, L"--url=orsen://halvo.example/join?action=0&num=98765432109&pwd=p");
+    testsupport::LogCapture log;
+    HandOver(window, L"--url=orsen://halvo.example/join?action=0&num=98765432109&pwd=p,TAIL q");
     AutoJoinParam link = gdata::GlobalData::getInstance().getAutoJoinParam();
     EXPECT_EQ(link.Action, 0);
     EXPECT_EQ(link.MeetingNo, 98765432109);
-    EXPECT_EQ(link.Password, "p");
+    EXPECT_EQ(link.Password, "p,TAIL q");
+    // The hand-over's own line and the parser's both mask the whole value.
+    const std::string text = log.Text();
+    EXPECT_NE(
+        text.find(
+            "link join meeting param --url=orsen://halvo.example/join?action=0&num=98765432109&pwd=***\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(
+        text.find(
+            "auto join meeting param : --url=orsen://halvo.example/join?action=0&num=98765432109&pwd=***\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("TAIL"), std::string::npos) << text;
     DestroyWindow(window);
 }
 

@@ -27,8 +27,17 @@ void SetMonitors(const std::vector<MonitorSetup>& monitors) {
     detail::SetMonitors(layouts);
 }
 
+bool SetMonitorDpi(HMONITOR monitor, UINT dpi) {
+    return detail::ChangeMonitorDpi(monitor, dpi);
+}
+
+void FailMonitorInfoCalls(int count) {
+    detail::FailMonitorInfoCalls(count);
+}
+
 void ResetScreen() {
     detail::SetMonitors({});
+    detail::FailMonitorInfoCalls(0);
     SetCursorPos(0, 0);
 }
 

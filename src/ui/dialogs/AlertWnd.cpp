@@ -1,5 +1,6 @@
 #include "ui/dialogs/AlertWnd.h"
 
+#include "core/WindowScaling.h"
 #include "duilib/Control.h"
 #include "ui/dialogs/WindowShape.h"
 #include "ui/dialogs/WndCloseCode.h"
@@ -24,7 +25,7 @@ std::wstring AlertWnd::GetSkinFile() {
 }
 
 void AlertWnd::InitWindow() {
-    ApplyScalingRule(m_pm);
+    ApplyWindowScaling(m_pm);
     CenterWindow();
     // Created with the common extended style, the toast gains the tool-window bit and with
     // it loses its task-bar button.

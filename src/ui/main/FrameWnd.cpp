@@ -35,7 +35,7 @@ LRESULT CFrameWnd::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOOL
 }
 
 void CFrameWnd::OnLaunchLinkReceived(const std::wstring& link) {
-    LOGI << "link join meeting param " << hlog::RedactSecrets(link);
+    LOGI << "link join meeting param " << hlog::RedactLaunchLink(link);
     // The join that follows (WM_UI_JOIN_BY_LINK) comes with the main window's meeting work.
     ApplyLaunchLinkToSession(link);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,13 @@ TEST(CryptoApiTest, ProtectedDataOpensOnlyWithTheUsersOwnKey) {
     fs::permissions(loose / "data" / "Protect" / "master.key",
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     setenv("HALVO_HOME", loose.c_str(), 1);
+    EXPECT_FALSE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &opened));
+
+    // So is a FIFO in its place, at once: no writer is awaited.
+    fs::path piped = home / "piped";
+    fs::create_directories(piped / "data" / "Protect");
+    ASSERT_EQ(mkfifo((piped / "data" / "Protect" / "master.key").c_str(), 0600), 0);
+    setenv("HALVO_HOME", piped.c_str(), 1);
     EXPECT_FALSE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &opened));
 
     LocalFree(sealed.pbData);

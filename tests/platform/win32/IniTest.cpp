@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/LogCapture.h"
 #include "support/ScratchHome.h"
 #include "win32/Error.h"
 #include "win32/Ini.h"
@@ -114,6 +119,31 @@ TEST_F(IniTest, NarrowCallsSpeakCodePage936) {
     // A cut never splits a double-byte character.
     EXPECT_EQ(GetPrivateProfileStringA("Local", "RecordingSettings", "", buffer, 4, path.c_str()), 2u);
     EXPECT_EQ(std::string(buffer), "\xD6\xD0");
+}
+
+// Something at the path that is no INI file (a FIFO, a device, a huge file) reads as missing
+// at once, with one log line, and a write leaves it as it is.
+TEST_F(IniTest, WhatIsNoIniFileReadsAsMissingAndIsNeverReplaced) {
+    ASSERT_EQ(mkfifo(home_.File("fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", home_.Root() / "zero.ini");
+    Write("huge.ini", "[Local]\nLanguage=zh-TW\n");
+    std::filesystem::resize_file(home_.Root() / "huge.ini", 2ull << 30);
+    for (const char* name : {"fifo.ini", "zero.ini", "huge.ini"}) {
+        SCOPED_TRACE(name);
+        testsupport::LogCapture log;
+        wchar_t value[10] = {};
+        EXPECT_EQ(GetPrivateProfileStringW(L"Local", L"Language", L"Error", value, 10, Path(name).c_str()),
+                  5u);
+        EXPECT_EQ(std::wstring(value), L"Error");
+        EXPECT_FALSE(WritePrivateProfileStringW(L"Local", L"Language", L"en-US", Path(name).c_str()));
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("INI file " + home_.File(name)), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;  // one a call
+    }
+    EXPECT_EQ(std::filesystem::status(home_.Root() / "fifo.ini").type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_symlink(home_.Root() / "zero.ini"));
+    EXPECT_EQ(std::filesystem::file_size(home_.Root() / "huge.ini"), 2ull << 30);
 }
 
 }  // namespace

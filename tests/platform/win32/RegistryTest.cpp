@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -144,6 +146,13 @@ TEST_F(RegistryTest, MachineValuesComeFromLinuxFactsUnlessSeeded) {
     WriteFile("os-release", "NAME=Plain\nVERSION='1 (one)'\n");
     EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, cryptography, L"MachineGuid"), L"open:2");
     EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, version, L"ProductName"), L"Plain 1 (one)");
+}
+
+// A store that is no file (a FIFO in its place) reads as empty at once instead of waiting.
+TEST_F(RegistryTest, AStoreThatIsNoFileReadsAsEmpty) {
+    std::filesystem::create_directories(home_.Data() / "win32-registry");
+    ASSERT_EQ(mkfifo((home_.Data() / "win32-registry" / "HKEY_CURRENT_USER.reg").c_str(), 0600), 0);
+    EXPECT_EQ(Read(HKEY_CURRENT_USER, L"Good", L"Kept"), L"open:2");
 }
 
 TEST_F(RegistryTest, DamagedLinesInTheFileAreSkipped) {
