@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <new>
 
 #include "browser/BrowserFixture.h"
 #include "browser/WebBorwerWnd.h"
@@ -24,7 +25,15 @@ std::atomic<int> g_deletedCount{0};
 void* g_deleted[256];
 }  // namespace
 
-void operator delete(void* pointer) noexcept {
+// Allocation and release both through malloc, so the two replacements always pair up.
+void* operator new(std::size_t size) {
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+namespace {
+void Release(void* pointer) {
     if (pointer && g_watchDeletes.load(std::memory_order_relaxed)) {
         const int slot = g_deletedCount.fetch_add(1);
         if (slot < 256)
@@ -32,9 +41,14 @@ void operator delete(void* pointer) noexcept {
     }
     std::free(pointer);
 }
+}  // namespace
+
+void operator delete(void* pointer) noexcept {
+    Release(pointer);
+}
 
 void operator delete(void* pointer, std::size_t) noexcept {
-    operator delete(pointer);
+    Release(pointer);
 }
 
 namespace {
@@ -43,16 +57,22 @@ const auto* const kHome = ::testing::AddGlobalTestEnvironment(new browsertest::B
 
 constexpr DWORD kDialogStyle = 0x96C80000;
 
-// Sends the message and tells whether `payload` was freed during it.
-bool FreedWhileHandling(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const void* payload) {
+// Runs `work` and tells whether each of `payloads` was freed during it.
+std::vector<bool> FreedDuring(const std::function<void()>& work, const std::vector<const void*>& payloads) {
     g_deletedCount = 0;
     g_watchDeletes = true;
-    SendMessageW(window, message, wParam, lParam);
+    work();
     g_watchDeletes = false;
-    for (int i = 0; i < std::min(g_deletedCount.load(), 256); ++i)
-        if (g_deleted[i] == payload)
-            return true;
-    return false;
+    std::vector<bool> freed;
+    for (const void* payload : payloads)
+        freed.push_back(std::find(g_deleted, g_deleted + std::min(g_deletedCount.load(), 256), payload) !=
+                        g_deleted + std::min(g_deletedCount.load(), 256));
+    return freed;
+}
+
+// Sends the message and tells whether `payload` was freed during it.
+bool FreedWhileHandling(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const void* payload) {
+    return FreedDuring([&] { SendMessageW(window, message, wParam, lParam); }, {payload})[0];
 }
 
 const char* const kPageFunctions[] = {"refreshParticipants",
@@ -236,6 +256,20 @@ TEST_F(WebWindowTest, MessagesWithoutTheirPayloadRunNothingAndEveryPayloadIsFree
     }
     DestroyWindow(bare.GetHWND());
     DestroyWindow(window.GetHWND());
+}
+
+TEST_F(WebWindowTest, PageMessagesStillQueuedWhenTheWindowGoesAreFreedWithIt) {
+    CWebBorwerWnd window(pages_.Url("/meeting.html"), L"t", nullptr);
+    Open(window);
+    auto* url = new CefString(L"https://portal.example/a-page-address-long-enough");
+    auto* status = new Json::Value("x");
+    auto* name = new std::wstring(L"a name long enough to live on the heap, not in place");
+    ASSERT_TRUE(PostMessageW(window.GetHWND(), WM_WEB_LOAD_END, 1, reinterpret_cast<LPARAM>(url)));
+    ASSERT_TRUE(
+        PostMessageW(window.GetHWND(), WM_WEB_REFRESH_USER_STATUS, reinterpret_cast<WPARAM>(status), 0));
+    ASSERT_TRUE(PostMessageW(window.GetHWND(), WM_WEB_USER_NAME_CHANGED, 2, reinterpret_cast<LPARAM>(name)));
+    EXPECT_EQ(FreedDuring([&] { DestroyWindow(window.GetHWND()); }, {url, status, name}),
+              (std::vector<bool>{true, true, true}));
 }
 
 TEST_F(WebWindowTest, ALoadEndFromAnyBrowserLaysThePageOnItsControlAgain) {
