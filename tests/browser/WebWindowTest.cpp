@@ -20,8 +20,8 @@
 // The pointers this thread's deletes freed while a test watches: how a test sees that a
 // handler freed its payload.
 namespace {
-std::atomic<bool> g_watchDeletes{false};
-std::atomic<int> g_deletedCount{0};
+thread_local bool t_watchDeletes = false;  // only the test's own thread is watched
+int g_deletedCount = 0;
 void* g_deleted[256];
 }  // namespace
 
@@ -34,8 +34,8 @@ void* operator new(std::size_t size) {
 
 namespace {
 void Release(void* pointer) {
-    if (pointer && g_watchDeletes.load(std::memory_order_relaxed)) {
-        const int slot = g_deletedCount.fetch_add(1);
+    if (pointer && t_watchDeletes) {
+        const int slot = g_deletedCount++;
         if (slot < 256)
             g_deleted[slot] = pointer;
     }
@@ -60,13 +60,13 @@ constexpr DWORD kDialogStyle = 0x96C80000;
 // Runs `work` and tells whether each of `payloads` was freed during it.
 std::vector<bool> FreedDuring(const std::function<void()>& work, const std::vector<const void*>& payloads) {
     g_deletedCount = 0;
-    g_watchDeletes = true;
+    t_watchDeletes = true;
     work();
-    g_watchDeletes = false;
+    t_watchDeletes = false;
     std::vector<bool> freed;
     for (const void* payload : payloads)
-        freed.push_back(std::find(g_deleted, g_deleted + std::min(g_deletedCount.load(), 256), payload) !=
-                        g_deleted + std::min(g_deletedCount.load(), 256));
+        freed.push_back(std::find(g_deleted, g_deleted + std::min(g_deletedCount, 256), payload) !=
+                        g_deleted + std::min(g_deletedCount, 256));
     return freed;
 }
 
