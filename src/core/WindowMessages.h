@@ -35,12 +35,12 @@ constexpr UINT WM_CLOSE_DONE = 2450;
 // Web-page events (the block from 2124). A browser control's client posts the first five
 // to the control's owner window; a heap payload travels in the parameter its comment names
 // and the receiver deletes it on every path.
-constexpr UINT WM_WEB_LOAD_END = 2125;          // wParam browser id, lParam CefString* main-frame URL
-constexpr UINT WM_WEB_LOAD_ERROR = 2127;        // wParam browser id
-constexpr UINT WM_WEB_BROWSER_CREATED = 2129;   // wParam browser id
-constexpr UINT WM_WEB_BROWSER_CLOSING = 2130;   // wParam browser id
-constexpr UINT WM_WEB_BROWSER_CLOSED = 2131;    // no parameters
-constexpr UINT WM_WEB_LOAD_URL = 2136;          // lParam CefString* URL
+constexpr UINT WM_WEB_LOAD_END = 2125;         // wParam browser id, lParam CefString* main-frame URL
+constexpr UINT WM_WEB_LOAD_ERROR = 2127;       // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CREATED = 2129;  // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CLOSING = 2130;  // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CLOSED = 2131;   // no parameters
+constexpr UINT WM_WEB_LOAD_URL = 2136;         // lParam CefString* URL
 constexpr UINT WM_WEB_REFRESH_PARTICIPANTS = 2138;
 constexpr UINT WM_WEB_REFRESH_USER_STATUS = 2139;    // wParam Json::Value*
 constexpr UINT WM_WEB_CHAT_MESSAGE = 2147;           // wParam Json::Value*
