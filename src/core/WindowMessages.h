@@ -32,6 +32,12 @@ constexpr UINT WM_SHOW_ERROR_TEXT = 2446;
 // A dialog closes itself with CLOSE_CODE_DEFAULT.
 constexpr UINT WM_CLOSE_DONE = 2450;
 
+// Main window: the live subtitles stored a line; wParam 0 after a final line, 1 after a
+// pending one, lParam 0. WM_SUBTITLE_LINE shows it in the subtitle windows and comes first;
+// WM_IM_SEND_SUBTITLE sends it to the meeting's IM group.
+constexpr UINT WM_IM_SEND_SUBTITLE = 2235;
+constexpr UINT WM_SUBTITLE_LINE = 2724;
+
 // Web-page events (the block from 2124). A browser control's client posts the first five
 // to the control's owner window; a heap payload travels in the parameter its comment names
 // and the receiver deletes it on every path.
