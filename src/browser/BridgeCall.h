@@ -1,8 +1,9 @@
 #pragma once
 // One call of a page function of `app` as its branch sees it: the name, the arguments, the
 // calling page's browser and the window that hosts it (0 when no window registered the
-// browser), and the answer it leaves. The readers below are the argument rules the page functions share; the
-// posting helpers hand window work to the main window. Renderer thread, inside one call.
+// browser), and the answer it leaves. The readers below are the argument rules the page
+// functions share; the posting helpers hand window work to the main window. Renderer thread,
+// inside one call.
 
 #include <cstdint>
 #include <memory>

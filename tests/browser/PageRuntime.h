@@ -1,7 +1,7 @@
 #pragma once
-// The page object as the tests, the benchmark and the fuzzer drive it: a runtime whose
-// renderer registers the extension "v8/app" with the page bridge, as the browser application
-// does, and beside it "v8/raw", whose members reach the same natives with whatever arguments
+// The page object as the tests, the benchmark and the fuzzer drive it: a runtime started with
+// the browser application, whose renderer registers the extension "v8/app" with the page
+// bridge, and beside it "v8/raw", whose members reach the same natives with whatever arguments
 // the page passes (raw.Name(...) calls the native Name with exactly those), so a page can
 // make calls that app's fixed parameter lists never make. The service's pages come from an
 // HTTPS test service that the settings name as the web host, trusted through the test CA;
@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "browser/AppExtension.h"
 #include "browser/CEFV8HandlerEx.h"
+#include "browser/CefClientApp.h"
 #include "browser/PageFunctions.h"
 #include "cef/App.h"
 #include "cef/Client.h"
@@ -190,16 +190,15 @@ struct ExtraExtension {
     CefRefPtr<CefV8Handler> handler;
 };
 
-// The renderer's side of the browser application: the page object in every page, and the
-// extensions a program asked for besides.
-class PageApp : public CefApp, public CefRenderProcessHandler {
+// The browser application, whose renderer registers the page object in every page, with raw
+// and the extensions a program asked for besides, all served by the application's bridge.
+class PageApp : public CCefClientApp {
 public:
     explicit PageApp(std::vector<ExtraExtension> extras) : extras_(std::move(extras)) {}
 
-    CefRefPtr<CefRenderProcessHandler> GetRenderProcessHandler() override { return this; }
     void OnWebKitInitialized() override {
-        Bridge() = new CCEFV8HandlerEx;
-        CefRegisterExtension(CefString(kAppExtensionName), CefString(AppExtensionScript()), Bridge());
+        Bridge() = GetBridge();
+        CCefClientApp::OnWebKitInitialized();
         CefRegisterExtension(CefString("v8/raw"), CefString(RawExtensionScript()), Bridge());
         for (const ExtraExtension& extra : extras_)
             CefRegisterExtension(CefString(extra.name), CefString(extra.script), extra.handler);
@@ -213,7 +212,6 @@ public:
 
 private:
     std::vector<ExtraExtension> extras_;
-    IMPLEMENT_REFCOUNTING(PageApp);
 };
 
 // A browser on one page: opened and loaded (Open waits for both), closed when it goes.

@@ -1,15 +1,26 @@
 #include "cef/detail/Records.h"
 
+#include <deque>
 #include <mutex>
 
 namespace cef::detail {
 namespace {
 
+// The newest records only: a long-running client gives its pages scripts all day.
+constexpr size_t kKept = 4096;
+
 struct Store {
     std::mutex mutex;
-    std::vector<ScriptRecord> scripts;
-    std::vector<ConsoleRecord> console;
+    std::deque<ScriptRecord> scripts;
+    std::deque<ConsoleRecord> console;
 };
+
+template <typename Record>
+void Keep(std::deque<Record>& records, Record record) {
+    records.push_back(std::move(record));
+    if (records.size() > kKept)
+        records.pop_front();
+}
 
 Store& TheStore() {
     static Store* store = new Store;  // runtime threads may record until the process ends
@@ -17,7 +28,7 @@ Store& TheStore() {
 }
 
 template <typename Record>
-std::vector<Record> Of(const std::vector<Record>& all, int browserId) {
+std::vector<Record> Of(const std::deque<Record>& all, int browserId) {
     std::vector<Record> out;
     for (const Record& record : all)
         if (record.browserId == browserId)
@@ -29,12 +40,12 @@ std::vector<Record> Of(const std::vector<Record>& all, int browserId) {
 
 void RecordScript(ScriptRecord record) {
     std::lock_guard<std::mutex> lock(TheStore().mutex);
-    TheStore().scripts.push_back(std::move(record));
+    Keep(TheStore().scripts, std::move(record));
 }
 
 void RecordConsole(ConsoleRecord record) {
     std::lock_guard<std::mutex> lock(TheStore().mutex);
-    TheStore().console.push_back(std::move(record));
+    Keep(TheStore().console, std::move(record));
 }
 
 std::vector<ScriptRecord> RecordedScripts(int browserId) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the runtime keeps for tests (cef/testing): the scripts native code gave each frame,
-// and the console lines of each browser's pages. Thread-safe; kept until cleared, also after
-// the browser closed.
+// and the console lines of each browser's pages, the newest 4096 of each (so a long run stays
+// small). Thread-safe; kept until cleared, also after the browser closed.
 
 #include <cstdint>
 #include <string>

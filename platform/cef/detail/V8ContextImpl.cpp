@@ -70,12 +70,13 @@ bool V8ContextImpl::Exit() {
 
 bool V8ContextImpl::Eval(const CefString& code, const CefString& script_url, int start_line,
                          CefRefPtr<CefV8Value>& retval, CefRefPtr<CefV8Exception>& exception) {
-    if (!engine_ || !CefCurrentlyOn(TID_RENDERER)) {
+    ScriptEngine* engine = engine_.load();
+    if (!engine || !CefCurrentlyOn(TID_RENDERER)) {
         exception = new CefV8Exception(CefString(L"the context is not valid here"), script_url, 0);
         return false;
     }
     EnteredContext entered(this);
-    ScriptEngine::Result result = engine_->Run(
+    ScriptEngine::Result result = engine->Run(
         code.ToString(), script_url.empty() ? pageUrl_.ToString() : script_url.ToString(), start_line, true);
     if (!result.ok) {
         exception = new CefV8Exception(CefString(result.error), script_url, result.line);

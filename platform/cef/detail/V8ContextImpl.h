@@ -3,6 +3,8 @@
 // page's). The stack of entered contexts is the renderer thread's: script that runs enters
 // its context, so a native call finds its caller as the current context.
 
+#include <atomic>
+
 #include "cef/V8.h"
 #include "cef/detail/BrowserImpl.h"
 
@@ -15,7 +17,7 @@ public:
     V8ContextImpl(CefRefPtr<BrowserImpl> browser, CefRefPtr<FrameImpl> frame, CefString pageUrl,
                   ScriptEngine* engine);
 
-    bool IsValid() override { return engine_ != nullptr; }
+    bool IsValid() override { return engine_.load() != nullptr; }
     CefRefPtr<CefBrowser> GetBrowser() override { return browser_.get(); }
     CefRefPtr<CefFrame> GetFrame() override;
     bool Enter() override;
@@ -27,13 +29,13 @@ public:
     const CefString& PageUrl() const { return pageUrl_; }
     CefRefPtr<FrameImpl> Frame() const { return frame_; }
     // The page went away.
-    void Invalidate() { engine_ = nullptr; }
+    void Invalidate() { engine_.store(nullptr); }
 
 private:
     CefRefPtr<BrowserImpl> browser_;
     CefRefPtr<FrameImpl> frame_;
     const CefString pageUrl_;
-    ScriptEngine* engine_;
+    std::atomic<ScriptEngine*> engine_;  // read on any thread (IsValid), cleared on the renderer
 
     IMPLEMENT_REFCOUNTING(V8ContextImpl);
 };

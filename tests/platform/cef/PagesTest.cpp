@@ -68,12 +68,7 @@ TEST_F(CefPagesTest, AServersAnswerIsAPageAndWhatNeverArrivesIsALoadError) {
     pages_.Add("/hello.html", "<title>hi</title>");
     pages_.Redirect("/loop", "/loop");
     pages_.Redirect("/to-file", "file:///etc/passwd");
-    uint16_t closedPort = 0;
-    {
-        testsupport::TcpListener probe([](Poco::Net::StreamSocket&) {});
-        probe.Start();
-        closedPort = probe.Port();
-    }
+    const uint16_t closedPort = testsupport::RefusingPort();
     struct Case {
         std::string url;
         std::string end;  // the last event
