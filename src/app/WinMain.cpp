@@ -8,6 +8,7 @@
 #include "app/ShutdownSignals.h"
 #include "app/WindowLoop.h"
 #include "app/WorkerThreads.h"
+#include "browser/BrowserRuntime.h"
 #include "core/AutoJoinLink.h"
 #include "core/BackgroundThreads.h"
 #include "core/CloseCodes.h"
@@ -96,6 +97,8 @@ void FinishShutdown(HANDLE mutex, int lastCloseCode) {
 
 int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     CrashDumpWriter crashDumps(true);
+    if (int subProcessExit = RunBrowserSubProcess(instance); subProcessExit >= 0)
+        return subProcessExit;
     // Before any thread starts, so that every thread leaves the two signals to the watcher.
     ShutdownSignals signals;
 
@@ -139,6 +142,8 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         LOGE << "exception quit " << Utf8ToAnsi(error.what());
     }
 
+    // Pages reach the meeting managers from the renderer thread: the browser goes first.
+    StopBrowserRuntime();
     ReleaseManagers();
     FinishShutdown(mutex, loop.LastCloseCode());
     return 0;

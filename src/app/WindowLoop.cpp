@@ -1,6 +1,7 @@
 #include "app/WindowLoop.h"
 
 #include "app/ShutdownSignals.h"
+#include "browser/BrowserRuntime.h"
 #include "core/CloseCodes.h"
 #include "core/DefaultConfig.h"
 #include "core/GlobalData.h"
@@ -13,6 +14,7 @@
 #include "ui/login/LoginForm.h"
 #include "ui/main/FrameWnd.h"
 #include "win32/Com.h"
+#include "win32/Module.h"
 #include "win32/Window.h"
 
 namespace {
@@ -105,6 +107,7 @@ void WindowLoop::RunLoginWindow() {
 }
 
 void WindowLoop::RunMainWindow(bool joinViewRequested) {
+    StartBrowserRuntime(GetModuleHandleW(nullptr));
     CoInitialize(nullptr);
     {
         CFrameWnd frame(joinViewRequested);

@@ -9,13 +9,13 @@
 constexpr UINT WM_LOGIN_AUTO_LOGIN = 2434;  // login window: sign in with the handed-over link
 
 // ---- The main window's numbers outside the blocks -------------------------------------
-constexpr UINT WM_LOGOUT_REQUEST = 4;  // log out to the login window
+// (4, the log-out request, and 9000, the start of a meeting, come with the page bridge's
+// messages in core/PageMessages.h, as does 2470, the token refresh.)
 // A window shows itself (the main window from the tray; the meeting-password window modally).
 constexpr UINT WM_SHOW_FORM = 300;
 constexpr UINT WM_SDK_IDENTITY_EXPIRED = 304;  // the meeting engine's identity expired
 constexpr UINT WM_TRAY_NOTIFY = 1025;          // the tray icon's mouse input, lParam the mouse message
 constexpr UINT WM_TRAY_MENU_CLICK = 1145;      // a tray menu item, wParam the library's heap MenuCmd
-constexpr UINT WM_START_MEETING = 9000;        // wParam the 64-bit meeting number, 0 an instant meeting
 constexpr UINT WM_JOIN_MEETING = 9001;         // the pending join record of the session waits
 constexpr UINT WM_H323_CALLOUT = 9008;         // call out to the next queued room system
 
@@ -26,11 +26,6 @@ constexpr UINT WM_CONTACT_BLOCK_FIRST = 2324;
 constexpr UINT WM_UI_BLOCK_FIRST = 2424;              // user-interface commands, 2424 to 2523
 constexpr UINT WM_SUBTITLE_FRAME_BLOCK_FIRST = 2625;  // the engine's window, 2625 to 2722
 constexpr UINT WM_SUBTITLE_FRAME_BLOCK_LAST = 2722;
-
-// Web-page events (posted by a browser control's client to the control's owner).
-constexpr UINT WM_WEB_LOAD_END = 2125;         // wParam browser id, lParam CefString* main-frame URL
-constexpr UINT WM_WEB_LOAD_ERROR = 2127;       // wParam browser id
-constexpr UINT WM_WEB_BROWSER_CREATED = 2129;  // wParam browser id
 
 // User-interface commands to the main window (no payload unless told).
 constexpr UINT WM_UI_CHANGE_PASSWORD = 2425;  // open the change-password window
@@ -55,7 +50,6 @@ constexpr UINT WM_UI_APPLY_OPTIONS = 2461;     // wParam the user's mute-audio-o
 constexpr UINT WM_UI_RELOGIN_SDK = 2463;       // authenticate the engine and log its account in
 constexpr UINT WM_UI_AUTH_NOT_COMPLETED = 2464;
 constexpr UINT WM_UI_JOIN_BY_LINK_HANDLER = 2466;  // show the meeting-password window
-constexpr UINT WM_UI_REFRESH_TOKEN = 2470;
 constexpr UINT WM_UI_LOAD_ERROR = 2473;  // the sign-in of the main window failed
 constexpr UINT WM_UI_PRE_MEETING_SETTINGS = 2478;
 constexpr UINT WM_UI_MULTIMEDIA_PAUSED = 2481;
@@ -73,3 +67,37 @@ constexpr UINT WM_UI_NOTICE = 2491;        // wParam: heap std::wstring; lParam:
 // WM_IM_SEND_SUBTITLE sends it to the meeting's IM group.
 constexpr UINT WM_IM_SEND_SUBTITLE = 2235;
 constexpr UINT WM_SUBTITLE_LINE = 2724;
+
+// Web-page events (the block from 2124). A browser control's client posts the first five
+// to the control's owner window; a heap payload travels in the parameter its comment names
+// and the receiver deletes it on every path.
+constexpr UINT WM_WEB_LOAD_END = 2125;         // wParam browser id, lParam CefString* main-frame URL
+constexpr UINT WM_WEB_LOAD_ERROR = 2127;       // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CREATED = 2129;  // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CLOSING = 2130;  // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CLOSED = 2131;   // no parameters
+constexpr UINT WM_WEB_LOAD_URL = 2136;         // lParam CefString* URL
+constexpr UINT WM_WEB_REFRESH_PARTICIPANTS = 2138;
+constexpr UINT WM_WEB_REFRESH_USER_STATUS = 2139;    // wParam Json::Value*
+constexpr UINT WM_WEB_CHAT_MESSAGE = 2147;           // wParam Json::Value*
+constexpr UINT WM_WEB_CHAT_STATUS = 2148;            // wParam Json::Value*
+constexpr UINT WM_WEB_WEBINAR_PROMPT = 2149;         // wParam, lParam integers
+constexpr UINT WM_WEB_WEBINAR_STATUS = 2150;         // wParam integer
+constexpr UINT WM_WEB_ATTENDEE_AUDIO_STATUS = 2151;  // wParam Json::Value*
+constexpr UINT WM_WEB_RAISE_HAND_STATUS = 2152;      // wParam Json::Value*
+constexpr UINT WM_WEB_RECORD_PRIVILEGE = 2156;       // wParam flag, lParam integer
+constexpr UINT WM_WEB_USER_NAME_CHANGED = 2157;      // wParam user id, lParam std::wstring* name
+constexpr UINT WM_WEB_REFRESH_VOICE_MEETING = 2161;  // wParam std::wstring*
+constexpr UINT WM_WEB_QA_CONNECT_STATUS = 2162;      // wParam integer
+constexpr UINT WM_WEB_QA_ADD_QUESTION = 2163;        // wParam std::wstring* question id
+constexpr UINT WM_WEB_QA_ADD_ANSWER = 2164;          // wParam std::wstring* question id
+constexpr UINT WM_WEB_QA_QUESTION_STATUS = 2165;     // wParam std::wstring* question id, lParam integer
+constexpr UINT WM_WEB_QA_UPVOTE = 2166;              // wParam std::wstring* question id, lParam flag
+constexpr UINT WM_WEB_QA_REVOKE_UPVOTE = 2167;       // wParam std::wstring* question id, lParam flag
+constexpr UINT WM_WEB_QA_MEETING_STATUS = 2168;      // wParam, lParam integers
+constexpr UINT WM_WEB_QA_REFRESH = 2169;
+constexpr UINT WM_WEB_MEETING_STATUS = 2170;  // wParam integer
+constexpr UINT WM_WEB_BROADCAST_STATUS = 2173;
+constexpr UINT WM_WEB_SIGN_IN_LIST = 2174;    // wParam std::wstring* JSON text
+constexpr UINT WM_WEB_SIGN_IN_STATUS = 2175;  // wParam std::wstring* JSON text
+constexpr UINT WM_WEB_USER_JOIN = 2180;       // wParam std::wstring*

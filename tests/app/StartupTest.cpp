@@ -20,6 +20,7 @@
 
 #include "app/LaunchLink.h"
 #include "app/WinMain.h"
+#include "cef/testing/CefTesting.h"
 #include "core/CloseCodes.h"
 #include "core/DefaultConfig.h"
 #include "core/GlobalData.h"
@@ -414,6 +415,64 @@ TEST_F(StartupTest, ShutDownReleasesInItsFixedOrder) {
         EXPECT_GE(lifetime[i], 0) << i;
     for (size_t i = 1; i < lifetime.size(); ++i)
         EXPECT_LT(lifetime[i - 1], lifetime[i]) << i;
+}
+
+TEST_F(StartupTest, TheBrowserRuntimeStartsOnceBeforeTheFirstMainWindowAndEndsAfterTheLast) {
+    bool runningInMainWindow = true;
+    EntryRun run;
+    std::thread entry([&] {
+        UiDriver driver;
+        const std::vector<int> codes = {CLOSE_CODE_RELOGIN, CLOSE_CODE_RELOGIN, CLOSE_CODE_RELOGIN,
+                                        CLOSE_CODE_QUIT};
+        size_t next = 0;
+        std::function<void(UiWindow&)> close = [&](UiWindow& window) {
+            run.windows.push_back(Describe(window));
+            if (run.windows.back().rfind("main", 0) == 0)
+                runningInMainWindow = runningInMainWindow && cef::testing::IsRunning();
+            int code = codes.at(next++);
+            if (next < codes.size())
+                driver.WhenModal(L"HLVForm", close);
+            PostMessageW(window.Handle(), WM_CLOSE, static_cast<WPARAM>(code), 0);
+        };
+        driver.WhenModal(L"HLVForm", close);
+        const char* argv[] = {"OrsenTest"};
+        win32::SetProcessArguments(1, argv);
+        run.exitCode = wWinMain(GetModuleHandleW(nullptr), nullptr, GetCommandLineW(), SW_SHOWNORMAL);
+    });
+    entry.join();
+    EXPECT_EQ(run.windows,
+              (std::vector<std::string>{"login -1 3", "main plain", "login 218 3", "main plain"}));
+    EXPECT_TRUE(runningInMainWindow);
+    EXPECT_FALSE(cef::testing::IsRunning());
+    auto calls = win32::testing::PlatformCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "cef Initialize"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "cef Shutdown"), 1);
+    std::vector<int> order = {
+        CallIndex(calls, "cef ExecuteProcess"), CallIndex(calls, "engine InitSDK"),
+        CallIndex(calls, "cef Initialize"),     CallIndex(calls, "cef Shutdown"),
+        CallIndex(calls, "engine CleanUPSDK"),  CallIndex(calls, "ReleaseNamedMutex HalvoDesk")};
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(order[i - 1], order[i]) << i;
+    std::string log = LogText();
+    EXPECT_LT(log.find("cefinitialize"), log.find("MainForm close code="));
+}
+
+TEST_F(StartupTest, WithoutAMainWindowTheBrowserRuntimeNeverStarts) {
+    Run({"OrsenTest"}, {CLOSE_CODE_QUIT});
+    auto calls = win32::testing::PlatformCalls();
+    EXPECT_EQ(CallIndex(calls, "cef Initialize"), -1);
+    EXPECT_EQ(CallIndex(calls, "cef Shutdown"), -1);
+}
+
+TEST_F(StartupTest, AStartAsTheBrowsersSubProcessEndsAtOnce) {
+    EntryRun run = Run({"OrsenTest", "--type=renderer"}, {});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.windows.empty());
+    auto calls = win32::testing::PlatformCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "cef ExecuteProcess");
+    EXPECT_EQ(CallIndex(calls, "ReleaseNamedMutex"), -1) << "no instance check, nothing started";
+    EXPECT_EQ(CallIndex(calls, "engine InitSDK"), -1);
 }
 
 TEST_F(StartupTest, AnEngineThatCannotStartEndsWithOneNoticeAndCodeOne) {

@@ -23,6 +23,7 @@
 #include "app/WinMain.h"
 #include "core/CloseCodes.h"
 #include "core/GlobalData.h"
+#include "core/PageMessages.h"
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "core/WindowMessages.h"

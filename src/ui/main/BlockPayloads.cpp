@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "cef/String.h"
 #include "core/SessionRecords.h"
+#include "meetingsdk/ChatController.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ enum class Payload {
     NarrowString,   // std::string* (UTF-8)
     JsonValue,      // Json::Value*
     JoinRecord,     // JoinMeetingInfo*
+    WebinarChat,    // HLVSDK::WebinarChatMessage*
 };
 
 struct Entry {
@@ -26,15 +29,16 @@ struct Entry {
 // The messages of the blocks that carry a heap payload.
 constexpr Entry kPayloads[] = {
     // Pages (2124-2223): page windows and addresses, the page's JSON and subtitle kinds.
-    {2124, Payload::None, Payload::BrowserString},  // meeting details page window
-    {2125, Payload::None, Payload::BrowserString},  // load end
-    {2132, Payload::None, Payload::BrowserString},  // personal information page window
-    {2133, Payload::None, Payload::BrowserString},  // my meetings page window
-    {2135, Payload::None, Payload::BrowserString},  // add-participant dialog (ignored)
-    {2155, Payload::WideString, Payload::None},     // new user name
-    {2177, Payload::None, Payload::NarrowString},   // user information from the page
-    {2178, Payload::None, Payload::NarrowString},   // open a local browser
-    {2182, Payload::None, Payload::NarrowString},   // the kind of subtitle change
+    {2124, Payload::None, Payload::BrowserString},      // meeting details page window
+    {2125, Payload::None, Payload::BrowserString},      // load end
+    {2132, Payload::None, Payload::BrowserString},      // personal information page window
+    {2133, Payload::None, Payload::BrowserString},      // my meetings page window
+    {2135, Payload::None, Payload::BrowserString},      // add-participant dialog (ignored)
+    {2153, Payload::WebinarChat, Payload::WideString},  // webinar chat: the record and its text
+    {2155, Payload::WideString, Payload::None},         // new user name
+    {2177, Payload::None, Payload::NarrowString},       // user information from the page
+    {2178, Payload::None, Payload::NarrowString},       // open a local browser
+    {2182, Payload::None, Payload::NarrowString},       // the kind of subtitle change
     // IM (2224-2323): the message texts.
     {2224, Payload::None, Payload::BrowserString},
     {2225, Payload::None, Payload::BrowserString},
@@ -54,8 +58,8 @@ constexpr Entry kPayloads[] = {
     {2490, Payload::JsonValue, Payload::None},         // take-over question
     {2491, Payload::WideString, Payload::None},        // notice
 };
-// Not in the table, as no sender of this build posts them yet: the webinar chat record of
-// 2153 (with its text in lParam) and the live-stream record of 2482. Their handlers free them.
+// Not in the table, as no sender of this build posts it yet: the live-stream record of 2482.
+// Its handler frees it.
 
 void Free(Payload kind, uintptr_t value) {
     if (value == 0)
@@ -64,8 +68,7 @@ void Free(Payload kind, uintptr_t value) {
         case Payload::None:
             break;
         case Payload::BrowserString:
-            // The browser's strings come with the browser control, which is not part of this
-            // build yet: no sender posts one.
+            delete reinterpret_cast<CefString*>(value);
             break;
         case Payload::WideString:
             delete reinterpret_cast<std::wstring*>(value);
@@ -78,6 +81,9 @@ void Free(Payload kind, uintptr_t value) {
             break;
         case Payload::JoinRecord:
             delete reinterpret_cast<JoinMeetingInfo*>(value);
+            break;
+        case Payload::WebinarChat:
+            delete reinterpret_cast<HLVSDK::WebinarChatMessage*>(value);
             break;
     }
 }

@@ -8,6 +8,7 @@
 #include "core/CopyDataLink.h"
 #include "core/Language.h"
 #include "core/Log.h"
+#include "core/PageMessages.h"
 #include "core/Redact.h"
 #include "core/WindowMessages.h"
 #include "duilib/Control.h"

@@ -5,17 +5,18 @@
 #include <memory>
 #include <string>
 
+#include "cef/String.h"
 #include "core/WindowMessages.h"
 #include "ui/main/BlockPayloads.h"
 #include "ui/main/FrameWnd.h"
 
 void CFrameWnd::HandleCEFMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
     switch (message) {
-        case WM_WEB_LOAD_END:
-            // The URL in lParam comes with the browser control, which is not part of this
-            // build yet; nothing posts this message.
-            OnPageLoadEnd(static_cast<int>(wParam), std::wstring());
+        case WM_WEB_LOAD_END: {
+            std::unique_ptr<CefString> url(reinterpret_cast<CefString*>(lParam));
+            OnPageLoadEnd(static_cast<int>(wParam), url ? url->ToWString() : std::wstring());
             break;
+        }
         case WM_WEB_LOAD_ERROR:
             OnPageLoadError(static_cast<int>(wParam));
             break;

@@ -9,6 +9,7 @@
 #include "core/CloseCodes.h"
 #include "core/Language.h"
 #include "core/Log.h"
+#include "core/PageMessages.h"
 #include "core/WindowMessages.h"
 #include "db/dbhelper.h"
 #include "meeting/AuthServiceMgr.h"

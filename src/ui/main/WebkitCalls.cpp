@@ -1,39 +1,76 @@
-// The main window's calls into its browser controls (the "wkeWebkit" controls of its layout).
-// The browser control (DuiLib::CCEFWebkitUI, src/browser) is not part of this build yet: the
-// layout's "wkeWebkit" tags make no control, so every tab control is missing (null) and each
-// call below does what it does for a missing control. Main thread.
+// The main window's calls into its browser controls (the "wkeWebkit" controls of its layout):
+// made by the layout's control factory, each one's browser created at its address, moved,
+// shown, loaded and scripted. Every call takes a control that may be missing (null) and then
+// does nothing. Main thread.
 
 #include <string>
 
+#include "browser/CEFWebkitUI.h"
 #include "core/Log.h"
 #include "ui/main/FrameWnd.h"
 
-DuiLib::CControlUI* CFrameWnd::CreateControl(LPCTSTR) {
+namespace {
+
+bool EqualsNoCase(const std::wstring& a, const wchar_t* b) {
+    const std::wstring other = b;
+    if (a.size() != other.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (towlower(a[i]) != towlower(other[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+DuiLib::CControlUI* CFrameWnd::CreateControl(LPCTSTR className) {
+    if (className != nullptr && EqualsNoCase(className, L"wkeWebkit"))
+        return new DuiLib::CCEFWebkitUI(m_hWnd);
     return nullptr;
 }
 
-DuiLib::CCEFWebkitUI* CFrameWnd::FindWebkit(LPCTSTR) {
-    return nullptr;
+DuiLib::CCEFWebkitUI* CFrameWnd::FindWebkit(LPCTSTR name) {
+    DuiLib::CControlUI* control = m_pm.FindControl(name);
+    return control != nullptr ? static_cast<DuiLib::CCEFWebkitUI*>(control->GetInterface(L"WKEWebkit"))
+                              : nullptr;
 }
 
-void CFrameWnd::SetWebkitUrl(DuiLib::CCEFWebkitUI*, const std::wstring&) {}
-
-void CFrameWnd::ResetWebkitPos(DuiLib::CCEFWebkitUI*) {}
-
-void CFrameWnd::RunWebkitScript(DuiLib::CCEFWebkitUI*, const std::wstring&) {}
-
-void CFrameWnd::LoadWebkitUrl(DuiLib::CCEFWebkitUI*, const std::wstring&) {}
-
-void CFrameWnd::ReloadWebkit(DuiLib::CCEFWebkitUI*) {}
-
-int CFrameWnd::WebkitBrowserId(DuiLib::CCEFWebkitUI*) {
-    return 0;
+void CFrameWnd::SetWebkitUrl(DuiLib::CCEFWebkitUI* webkit, const std::wstring& url) {
+    if (webkit != nullptr)
+        webkit->CreateBrowser(url);
 }
 
-void CFrameWnd::CEFWebkitVisible(DuiLib::CCEFWebkitUI* webkit, bool) {
+void CFrameWnd::ResetWebkitPos(DuiLib::CCEFWebkitUI* webkit) {
+    if (webkit != nullptr)
+        webkit->ResetPos();
+}
+
+void CFrameWnd::RunWebkitScript(DuiLib::CCEFWebkitUI* webkit, const std::wstring& script) {
+    if (webkit != nullptr)
+        webkit->RunJs(script);
+}
+
+void CFrameWnd::LoadWebkitUrl(DuiLib::CCEFWebkitUI* webkit, const std::wstring& url) {
+    if (webkit != nullptr)
+        webkit->LoadURL(url);
+}
+
+void CFrameWnd::ReloadWebkit(DuiLib::CCEFWebkitUI* webkit) {
+    if (webkit != nullptr)
+        webkit->Reload();
+}
+
+int CFrameWnd::WebkitBrowserId(DuiLib::CCEFWebkitUI* webkit) {
+    return webkit != nullptr ? webkit->GetBrowserIdentifier() : 0;
+}
+
+void CFrameWnd::CEFWebkitVisible(DuiLib::CCEFWebkitUI* webkit, bool visible) {
     if (webkit == nullptr) {
         LOGE << "["
              << "CFrameWnd::CEFWebkitVisible"
              << "] webkit is null ";
+        return;
     }
+    webkit->SetVisible(visible);
 }
