@@ -181,7 +181,7 @@ protected:
                     const bool more = next < bodies.size();
                     if (more)
                         SignIn(driver, engineLoggedIn);
-                    PostMessageW(window.Handle(), WM_CLOSE, more ? CLOSE_CODE_RELOGIN : CLOSE_CODE_QUIT, 0);
+                    PostMessageW(window.Handle(), WM_CLOSE, more ? loginCloseCode_ : CLOSE_CODE_QUIT, 0);
                     return;
                 }
                 auto* frame = dynamic_cast<CFrameWnd*>(object);
@@ -249,6 +249,9 @@ protected:
         (service_.On("*", "*", testsupport::Reply::Json(R"({"Code":0,"Message":"ok","Data":{}})")), true);
     testsupport::SessionEndpoints session_{service_};
     Json::Value user_;
+    // The code a login window that signed the user in closes with (307: on the
+    // verification-code page, which asks the meeting page for its join view).
+    int loginCloseCode_ = CLOSE_CODE_RELOGIN;
 };
 
 }  // namespace uitest

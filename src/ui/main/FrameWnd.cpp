@@ -19,6 +19,7 @@
 #include "meeting/MeetingServiceMgr.h"
 #include "net/BusinessLogic.h"
 #include "net/HttpRequest.h"
+#include "net/TlsClientContext.h"
 #include "ui/main/FrameTimers.h"
 #include "win32/KernelObject.h"
 #include "win32/Mutex.h"
@@ -162,6 +163,9 @@ void CFrameWnd::InitWindow() {
     CenterWindow();
     SetForegroundWindow(m_hWnd);
 
+    // The pages load over the process's verifying TLS context, which start-up may still be
+    // building: the first loads would fail without it.
+    net::ClientTlsContext();
     m_pImWke = FindWebkit(L"im");
     SetWebkitUrl(m_pImWke, m_strImPageUrl);
     m_pMeetingWke = FindWebkit(L"meeting_ie");

@@ -300,6 +300,7 @@ private:
     void LoadWebkitUrl(DuiLib::CCEFWebkitUI* webkit, const std::wstring& url);
     void ReloadWebkit(DuiLib::CCEFWebkitUI* webkit);
     static int WebkitBrowserId(DuiLib::CCEFWebkitUI* webkit);
+    static bool WebkitHasPage(DuiLib::CCEFWebkitUI* webkit);  // its main frame shows an address
     // The error panel's reload: only the current tab loads again.
     void ReloadCurrentTab();
     void OnPageLoadEnd(int browserId, const std::wstring& url);

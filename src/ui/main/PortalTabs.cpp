@@ -61,8 +61,12 @@ void CFrameWnd::showTab() {
 
     const int currentLoaded = m_nCurrentPage >= 0 && m_nCurrentPage < 4 ? *tabs[m_nCurrentPage].loaded : -1;
     const bool waiting = m_nCurrentPage == -1 || currentLoaded == 0 || m_nImLoginSuccess == 0;
-    if (m_pWelcomePage != nullptr)
+    if (m_pWelcomePage != nullptr) {
+        // A failed load hid it (below); it comes back whenever the tab waits again.
+        if (waiting)
+            m_pWelcomePage->SetVisible(true);
         m_pWelcomePage->SetInternVisible(waiting);
+    }
     if (m_pLoadingPanel != nullptr)
         m_pLoadingPanel->SetVisible(waiting);
 
@@ -93,7 +97,11 @@ void CFrameWnd::ReloadCurrentTab() {
         const TabSlot& tab = tabs[m_nCurrentPage];
         if (tab.webkit != nullptr) {
             *tab.loaded = 0;
-            ReloadWebkit(tab.webkit);
+            // A page whose first load failed has nothing to reload: it is asked for again.
+            if (WebkitHasPage(tab.webkit))
+                ReloadWebkit(tab.webkit);
+            else
+                LoadWebkitUrl(tab.webkit, *tab.url);
         }
     }
     showTab();

@@ -61,6 +61,10 @@ void CFrameWnd::ReloadWebkit(DuiLib::CCEFWebkitUI* webkit) {
         webkit->Reload();
 }
 
+bool CFrameWnd::WebkitHasPage(DuiLib::CCEFWebkitUI* webkit) {
+    return webkit != nullptr && !webkit->GetURL().empty();
+}
+
 int CFrameWnd::WebkitBrowserId(DuiLib::CCEFWebkitUI* webkit) {
     return webkit != nullptr ? webkit->GetBrowserIdentifier() : 0;
 }
