@@ -9,18 +9,18 @@
 #include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
-#include <condition_variable>
 #include <cwctype>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/Redact.h"
+#include "core/RunningThreads.h"
 #include "core/SystemHelpers.h"
 #include "core/Text.h"
 #include "core/TimeHelpers.h"
+#include "net/ClientSession.h"
 #include "net/HttpHooks.h"
 #include "net/HttpOutcome.h"
 #include "net/RequestLines.h"
@@ -30,59 +30,9 @@ namespace {
 
 constexpr char kAppId[] = "52220657";
 
-// Counts the worker threads that are still running.
-class WorkerCount {
-public:
-    void Enter() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++running_;
-    }
-    void Leave() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--running_ == 0)
-            idle_.notify_all();
-    }
-    bool WaitForIdle(std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return idle_.wait_for(lock, timeout, [this] { return running_ == 0; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    int running_ = 0;
-};
-
-WorkerCount& Workers() {
-    static auto* workers = new WorkerCount;  // outlives detached threads at exit
+RunningThreads& Workers() {
+    static auto* workers = new RunningThreads;  // outlives detached threads at exit
     return *workers;
-}
-
-// The leading decimal digits of the text as a port; 0 when there are none or too many.
-Poco::UInt16 ProxyPort(const std::wstring& text) {
-    unsigned long port = 0;
-    for (wchar_t ch : text) {
-        if (ch < L'0' || ch > L'9')
-            break;
-        port = port * 10 + static_cast<unsigned long>(ch - L'0');
-        if (port > 65535)
-            return 0;
-    }
-    return static_cast<Poco::UInt16>(port);
-}
-
-void ApplyProxy(Poco::Net::HTTPClientSession& session) {
-    ProxySettings proxy = net::CurrentProxy();
-    if (!proxy.enabled)
-        return;
-    session.setProxy(WideToAnsi(proxy.host), ProxyPort(proxy.port));
-    if (!proxy.userName.empty() && !proxy.password.empty())
-        session.setProxyCredentials(WideToAnsi(proxy.userName), WideToAnsi(proxy.password));
-}
-
-void RethrowNetworkFailure(Poco::Net::HTTPClientSession& session) {
-    if (const Poco::Exception* failure = session.networkException())
-        failure->rethrow();
 }
 
 // Steps from the URL to the outcome; never throws.
@@ -106,7 +56,7 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::string& reque
         const Poco::Timespan timeout(
             std::chrono::duration_cast<std::chrono::microseconds>(net::RequestTimeout()).count());
         session->setTimeout(timeout, timeout, timeout);
-        ApplyProxy(*session);
+        net::ApplyCurrentProxy(*session);
 
         Poco::Net::HTTPRequest request(
             runnable.isPost ? Poco::Net::HTTPRequest::HTTP_POST : Poco::Net::HTTPRequest::HTTP_GET,
@@ -128,12 +78,12 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::string& reque
 
         net::CheckRequestLines(url, request);
         session->sendRequest(request) << body;
-        RethrowNetworkFailure(*session);
+        net::RethrowNetworkFailure(*session);
         Poco::Net::HTTPResponse response;
         std::istream& replyStream = session->receiveResponse(response);
         std::string replyBody;
         Poco::StreamCopier::copyToString(replyStream, replyBody, 8192);
-        RethrowNetworkFailure(*session);
+        net::RethrowNetworkFailure(*session);
         const int status = response.getStatus();
         LOGI << "Http Asyn Response url = " << logPath << " statusCode=" << status;
         return net::OutcomeOfReply(status, response.getReason(), replyBody, logPath);
