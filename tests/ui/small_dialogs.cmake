@@ -1,0 +1,6 @@
+# The ring window, the check-in prompt, the settings menu, the pre-meeting settings and the
+# update progress, in Chinese (the built-in texts); what English changes in them.
+halvo_test(ui_small_dialogs_test LABEL ui
+    SOURCES RingWndTest.cpp SignInPromptTest.cpp SettingMenuTest.cpp PreMeetingSetTest.cpp UpdateLoadingTest.cpp
+    DEPS test_support ui_dialogs duilib_testing win32_testing winmm_testing)
+halvo_ui_skin_archive(ui_small_dialogs_test)
