@@ -1,1 +1,1 @@
-halvo_bench(net_http_request_bench SOURCES HttpRequestBench.cpp DEPS net test_support spdlog::spdlog)
+halvo_bench(net_http_request_bench SOURCES HttpRequestBench.cpp DEPS net db test_support spdlog::spdlog)

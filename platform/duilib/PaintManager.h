@@ -155,8 +155,9 @@ public:
     bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
 
     // What a message loop does with a message before dispatching it: the pre-message
-    // filters of the target window (and the windows above it) see it first. True when
-    // one took it (it is then not dispatched). ShowModal's run does this.
+    // filters of the target window see it first (a child window's keys also go to the
+    // windows it lies in). True when one took it (it is then not dispatched). ShowModal's
+    // run does this.
     static bool TranslateMessage(const MSG* msg);
     // A plain message loop with that translation, until the quit request.
     static void MessageLoop();

@@ -359,21 +359,20 @@ bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
     if (msg == nullptr || msg->hwnd == nullptr) {
         return false;
     }
-    // The pre-message filters of the target window and of the windows above it.
+    // The pre-message filters of the target window; a child window's keys also go to the
+    // windows it lies in. A pop-up's keys are its own: its owner sees none of them.
     for (HWND window = msg->hwnd; window != nullptr; window = GetParent(window)) {
-        CPaintManagerUI* manager = FromWindow(window);
-        if (manager == nullptr) {
-            continue;
-        }
-        std::vector<IMessageFilterUI*> filters = manager->preFilters_;
-        for (IMessageFilterUI* filter : filters) {
-            bool handled = false;
-            filter->MessageHandler(msg->message, msg->wParam, msg->lParam, handled);
-            if (handled) {
-                return true;
+        if (CPaintManagerUI* manager = FromWindow(window)) {
+            std::vector<IMessageFilterUI*> filters = manager->preFilters_;
+            for (IMessageFilterUI* filter : filters) {
+                bool handled = false;
+                filter->MessageHandler(msg->message, msg->wParam, msg->lParam, handled);
+                if (handled) {
+                    return true;
+                }
             }
         }
-        if (!IsKeyMessage(msg->message)) {
+        if (!IsKeyMessage(msg->message) || (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) == 0) {
             break;
         }
     }

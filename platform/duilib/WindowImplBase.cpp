@@ -167,6 +167,12 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     if (handled) {
         return result;
     }
+    // The library's own keys come after the window's handlers, so that a window can take
+    // Escape or Return itself (or swallow every key) before the default close.
+    if (uMsg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE) &&
+        ResponseDefaultKeyEvent(wParam)) {
+        return 0;
+    }
     if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) {
         return result;
     }
@@ -203,10 +209,7 @@ void WindowImplBase::Notify(TNotifyUI& msg) {
     }
 }
 
-LRESULT WindowImplBase::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM, bool& bHandled) {
-    if (uMsg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
-        bHandled = ResponseDefaultKeyEvent(wParam);
-    }
+LRESULT WindowImplBase::MessageHandler(UINT, WPARAM, LPARAM, bool&) {
     return 0;
 }
 

@@ -106,7 +106,7 @@ SDKError CleanUPSDK() {
     state.authServiceCreated = state.meetingServiceCreated = false;
     state.settingServiceCreated = state.networkHelperCreated = false;
     state.listeners = {};
-    state.hooking = false;
+    engine.hooking = false;
     detail::StopDelivery();
     detail::WriteEngineLog("engine cleaned up");
     engine.ReleaseKept();

@@ -5,6 +5,7 @@
 // Listeners are looked up when an event is delivered, so a listener cleared before delivery
 // receives nothing.
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -159,6 +160,8 @@ struct EngineState {
     std::optional<WebinarMeetingStatus> webinarStatus;
     bool selfSharing = false;
     int liveStreamStatus = LIVE_STREAM_NONE;
+    // Call-out statuses that follow each accepted call-out.
+    std::vector<int> calloutSequence = {H323_CALLOUT_RINGING, H323_CALLOUT_SUCCESS};
     std::vector<QuestionState> questions;
     std::vector<AnswerState> answers;
     bool qaSettings[5] = {true, true, true, true, true};
@@ -180,7 +183,6 @@ struct EngineState {
     HWND secondView = nullptr;
     HWND controlPanel = nullptr;
     HWND settingsDialog = nullptr;
-    bool hooking = false;
     std::wstring proxy;
 };
 
@@ -191,6 +193,9 @@ public:
     // Guards `state` and the objects' state; never held while a listener runs.
     std::mutex mutex;
     EngineState state;
+    // Whether the UI hooker runs; read by the engine's windows as they receive messages,
+    // which may happen while `mutex` is held.
+    std::atomic<bool> hooking{false};
 
     // With `mutex` held: records the call and returns the code injected for it, 0 when none.
     int Record(const char* operation, std::string arguments = {});
@@ -353,10 +358,17 @@ void WriteEngineLog(const std::string& line);
 // the meeting windows and the settings dialog.
 bool StartDelivery();  // on the thread that calls InitSDK
 void StopDelivery();
-HWND CreateEngineWindow(const wchar_t* className, const wchar_t* title, HWND owner, bool child);
+bool RegisterEngineClass(const wchar_t* className, WNDPROC procedure);
+// With `mutex` held: the meeting window with its control panel, and the second view.
+void CreateMeetingWindows(EngineState& state);
+void DestroyMeetingWindows(EngineState& state);
+HWND CreateSettingsDialog(HWND owner);
 void DestroyEngineWindow(HWND window);
 // Shows the window at (left, top) or hides it.
 void PlaceEngineWindow(HWND window, int left, int top, bool show);
+// With or without `mutex` held: while hooking runs, posts the message of one of the hooked
+// windows (HookedWindowKind) to the hooker's listener at delivery.
+void ReportHookedMessage(int kind, const MSG& message);
 
 // Posts the engine's questions to the registered network-connection handler.
 std::shared_ptr<const ProxyAnswer> AskProxyCredentials(std::wstring host, unsigned int port);

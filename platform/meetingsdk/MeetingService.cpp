@@ -235,10 +235,7 @@ void EnterMeeting(EngineState& state) {
     state.spotlightUser = -1;
     state.selfSharing = false;
     state.liveStreamStatus = LIVE_STREAM_NONE;
-    state.meetingWindow =
-        CreateEngineWindow(L"HLVMeetingWindowClass", state.init.brandingName.c_str(), nullptr, false);
-    state.controlPanel = CreateEngineWindow(L"HLVControlPanelClass", L"", state.meetingWindow, true);
-    state.secondView = CreateEngineWindow(L"HLVSecondViewClass", L"", nullptr, false);
+    CreateMeetingWindows(state);
 }
 
 void LeaveMeeting(EngineState& state) {
@@ -251,12 +248,9 @@ void LeaveMeeting(EngineState& state) {
     state.meetingPassword.clear();
     state.questions.clear();
     state.answers.clear();
-    state.hooking = false;
-    for (HWND* window : {&state.controlPanel, &state.meetingWindow, &state.secondView}) {
-        if (*window)
-            DestroyEngineWindow(*window);
-        *window = nullptr;
-    }
+    // The windows go while hooking still runs, so their destruction is reported.
+    DestroyMeetingWindows(state);
+    Engine::Instance().hooking = false;
 }
 
 void PostStatusSequence(Engine& engine, std::vector<std::pair<int, int>> sequence, int attempt) {

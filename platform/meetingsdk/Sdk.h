@@ -24,6 +24,7 @@
 #include "meetingsdk/VideoController.h"
 #include "meetingsdk/WaitingRoomController.h"
 #include "meetingsdk/WebinarController.h"
+#include "meetingsdk/WindowClasses.h"
 
 namespace HLVSDK {
 

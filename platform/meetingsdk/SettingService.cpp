@@ -147,8 +147,7 @@ public:
         if (call.code)
             return static_cast<SDKError>(call.code);
         if (!call.state.settingsDialog)
-            call.state.settingsDialog =
-                CreateEngineWindow(L"HLVSettingsDialogClass", L"Settings", param.parent, false);
+            call.state.settingsDialog = CreateSettingsDialog(param.parent);
         if (!call.state.settingsDialog)
             return SDKERR_SERVICE_FAILED;
         PlaceEngineWindow(call.state.settingsDialog, param.left, param.top, param.show);

@@ -1,6 +1,11 @@
 #pragma once
-// Reports window messages of the engine's meeting windows to the client while hooking runs.
-// Messages arrive as IUIHookerEvent on the engine's main thread.
+// Reports window messages of the engine's meeting windows to the client while hooking runs:
+// WM_CREATE, WM_DESTROY, WM_MOVE, WM_SIZE, WM_SHOWWINDOW and WM_WINDOWPOSCHANGED of the
+// meeting window and of its control panel, each as the window receives it. The reports arrive
+// afterwards, in order, as IUIHookerEvent on the engine's main thread: the window's kind and
+// the message (window, number, wParam, lParam; 0 in place of the pointer that WM_CREATE and
+// WM_WINDOWPOSCHANGED carry, which is gone by then). Leaving the meeting destroys the windows,
+// which is still reported, and then ends hooking.
 
 #include "meetingsdk/SdkTypes.h"
 

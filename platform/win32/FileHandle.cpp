@@ -62,7 +62,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD, void*, DWORD creati
         SetLastError(ErrorOfOpen(name.empty() ? ENOENT : errno, creationDisposition));
         return INVALID_HANDLE_VALUE;
     }
-    return win32::RegisterKernelObject(std::make_shared<win32::detail::FileObject>(descriptor));
+    return win32::RegisterKernelObject(std::make_shared<win32::detail::FileObject>(descriptor, writes));
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, DWORD* bytesWritten, void*) {
@@ -88,4 +88,25 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, DWORD* bytesWrit
     if (bytesWritten)
         *bytesWritten = done;
     return done == bytesToWrite ? TRUE : FALSE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+    auto object = win32::LookupKernelObjectAs<win32::detail::FileObject>(file);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!object->Writable()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    int result;
+    do {
+        result = fsync(object->Descriptor());
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
+    return TRUE;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Files opened by handle: CreateFileW and WriteFile, enough for writers that produce a file
-// in one go (crash dumps). A handle is closed with CloseHandle. New files are private to the
-// user (0600); a symbolic link is never followed to the file. Thread-safe.
+// Files opened by handle: CreateFileW, WriteFile and FlushFileBuffers, enough for writers
+// that produce a file in one go (crash dumps). A handle is closed with CloseHandle. New files are private to
+// the user (0600); a symbolic link is never followed to the file. Thread-safe.
 
 #include "win32/Types.h"
 
@@ -23,3 +23,8 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, void* sec
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, DWORD* bytesWritten, void* overlapped);
+
+// Writes what was written through to the disk (fsync). Fails with ERROR_INVALID_HANDLE for a
+// handle that is no file, ERROR_ACCESS_DENIED for one opened without GENERIC_WRITE, and
+// ERROR_WRITE_FAULT when the disk does not take the data.
+BOOL FlushFileBuffers(HANDLE file);

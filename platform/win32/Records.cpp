@@ -10,6 +10,7 @@ namespace win32::detail {
 namespace {
 std::mutex g_mutex;
 std::vector<ShellCall> g_calls;
+std::vector<CaretCall> g_caretCalls;
 std::atomic<bool> g_startPrograms{true};
 }  // namespace
 
@@ -27,6 +28,21 @@ std::vector<ShellCall> RecordedShellCalls() {
 void ClearShellCalls() {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_calls.clear();
+}
+
+void RecordCaretCall(CaretCall call) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_caretCalls.push_back(call);
+}
+
+std::vector<CaretCall> RecordedCaretCalls() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_caretCalls;
+}
+
+void ClearCaretCalls() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_caretCalls.clear();
 }
 
 bool ShellStartsPrograms() {

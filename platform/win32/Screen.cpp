@@ -7,7 +7,9 @@
 #include <limits>
 #include <mutex>
 
+#include "win32/Message.h"
 #include "win32/Window.h"
+#include "win32/WindowPlacement.h"
 #include "win32/detail/ScreenModel.h"
 #include "win32/detail/WindowTable.h"
 
@@ -155,6 +157,56 @@ void SetMonitors(const std::vector<MonitorLayout>& monitors) {
     Model& model = TheModel();
     std::lock_guard<std::mutex> lock(model.mutex);
     ReplaceLocked(model, monitors);
+}
+
+namespace {
+
+struct DpiChangeTargets {
+    HMONITOR monitor;
+    std::vector<HWND> windows;
+};
+
+BOOL CollectWindowOnMonitor(HWND window, LPARAM lParam) {
+    auto* targets = reinterpret_cast<DpiChangeTargets*>(lParam);
+    if (MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST) == targets->monitor)
+        targets->windows.push_back(window);
+    return TRUE;
+}
+
+LONG ScaleLength(LONG length, UINT to, UINT from) {
+    return static_cast<LONG>((int64_t(length) * to + from / 2) / from);
+}
+
+}  // namespace
+
+bool ChangeMonitorDpi(HMONITOR handle, UINT dpi) {
+    UINT old = 0;
+    {
+        Model& model = TheModel();
+        std::lock_guard<std::mutex> lock(model.mutex);
+        auto monitor =
+            std::find_if(model.monitors.begin(), model.monitors.end(),
+                         [handle](const Monitor& candidate) { return candidate.handle == handle; });
+        if (monitor == model.monitors.end() || dpi == 0)
+            return false;
+        old = monitor->layout.dpi;
+        monitor->layout.dpi = dpi;
+    }
+    if (old == dpi)
+        return true;
+    // The windows on the monitor before any of them moves in answer.
+    DpiChangeTargets targets{handle, {}};
+    EnumWindows(CollectWindowOnMonitor, reinterpret_cast<LPARAM>(&targets));
+    for (HWND window : targets.windows) {
+        RECT rect;
+        if (!GetWindowRect(window, &rect))
+            continue;
+        // The suggestion keeps the top-left corner and scales the size to the new DPI.
+        RECT suggested{rect.left, rect.top, rect.left + ScaleLength(rect.right - rect.left, dpi, old),
+                       rect.top + ScaleLength(rect.bottom - rect.top, dpi, old)};
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    }
+    return true;
 }
 
 void FailMonitorInfoCalls(int count) {

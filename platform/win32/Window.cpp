@@ -15,6 +15,7 @@
 #include "win32/WindowPlacement.h"
 #include "win32/detail/Activation.h"
 #include "win32/detail/Classes.h"
+#include "win32/detail/Records.h"
 #include "win32/detail/ScreenModel.h"
 #include "win32/detail/ThreadQueue.h"
 #include "win32/detail/WindowTable.h"
@@ -611,10 +612,23 @@ BOOL UpdateWindow(HWND window) {
     return Resolve(window) ? TRUE : FALSE;
 }
 
-BOOL HideCaret(HWND) {
+namespace {
+
+BOOL RecordCaret(HWND window, bool show) {
+    if (window != nullptr && !Resolve(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    win32::detail::RecordCaretCall(win32::detail::CaretCall{window, show});
     return TRUE;
 }
 
-BOOL ShowCaret(HWND) {
-    return TRUE;
+}  // namespace
+
+BOOL HideCaret(HWND window) {
+    return RecordCaret(window, false);
+}
+
+BOOL ShowCaret(HWND window) {
+    return RecordCaret(window, true);
 }

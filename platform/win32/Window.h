@@ -67,5 +67,8 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 // Painting is headless: these check the handle and do nothing else.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND window);
+// The caret is not drawn either: each call on a live window (or on none, meaning the
+// caret's own window) is recorded for tests (win32/testing/Carets.h) and succeeds; a
+// destroyed handle fails with ERROR_INVALID_WINDOW_HANDLE.
 BOOL HideCaret(HWND window);
 BOOL ShowCaret(HWND window);

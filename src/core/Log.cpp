@@ -1,6 +1,7 @@
 #include "core/Log.h"
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -81,15 +82,22 @@ bool StartFileLog(const std::wstring& path, Severity threshold, size_t maxBytes,
     std::string file;
     AppendUtf8(file, path);
     try {
+        // Every record goes to the file in one write(2) as it is logged, with no buffer of
+        // the C library in between: a record the process wrote stays in the file when the
+        // process dies right after, by any signal, as a flush per record would keep it, for
+        // one system call instead of a copy and a flush.
+        spdlog::file_event_handlers unbuffered;
+        unbuffered.after_open = [](const spdlog::filename_t&, std::FILE* opened) {
+            std::setvbuf(opened, nullptr, _IONBF, 0);
+        };
         // The rotating sink counts the files it keeps besides the current one.
-        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file, maxBytes,
-                                                                           maxFiles > 1 ? maxFiles - 1 : 0);
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+            file, maxBytes, maxFiles > 1 ? maxFiles - 1 : 0, false, unbuffered);
         auto formatter = std::make_unique<spdlog::pattern_formatter>();
         formatter->add_flag<SeverityFlag>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e %* [%t] [%!@%#] %v");
         sink->set_formatter(std::move(formatter));
         auto logger = std::make_shared<spdlog::logger>("halvo", sink);
         logger->set_level(spdlog::level::trace);
-        logger->flush_on(spdlog::level::trace);
         std::lock_guard<std::mutex> guard(lock);
         retired.push_back(spdlog::default_logger());
         spdlog::set_default_logger(logger);

@@ -23,7 +23,9 @@ void SetThreshold(Severity severity);
 // Sends the records from here on to `path` (its folder must exist): records of
 // `threshold` and above, a new file once one would pass `maxBytes`, at most `maxFiles`
 // files in all (the oldest goes). Each record: local time with milliseconds, severity,
-// thread id, the calling function and line, the text; written out at once. Call it before
+// thread id, the calling function and line, the text; written to the file at once, one
+// write(2) per record and no buffer in between, so a record survives the process dying right
+// after it (a crash, SIGKILL) as a flush would keep it. Call it before
 // other threads log. False, with the records left where they went, when the file cannot
 // be opened.
 bool StartFileLog(const std::wstring& path, Severity threshold, size_t maxBytes, size_t maxFiles);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/Log.h"
 #include "core/RegistryHelpers.h"
 #include "core/Text.h"
 #include "core/Version.h"
@@ -91,26 +92,38 @@ bool Is64BitOs() {
            system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_IA64;
 }
 
-std::string GetMachineGuid() {
+namespace {
+
+std::string ReadMachineGuid() {
     HKEY key = nullptr;
     REGSAM access = KEY_QUERY_VALUE | (Is64BitOs() ? KEY_WOW64_64KEY : 0);
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", 0, access, &key) !=
-        ERROR_SUCCESS)
+        ERROR_SUCCESS) {
+        LOGD << "machine GUID: the key does not open";
         return "";
+    }
     // 260 bytes of UTF-16 text.
     wchar_t value[130] = {};
     DWORD size = sizeof(value) - sizeof(wchar_t);
     DWORD type = 0;
     LSTATUS status =
         RegQueryValueExW(key, L"MachineGuid", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    std::printf(status == ERROR_SUCCESS ? "succes!\n" : "failed!\n");
     RegCloseKey(key);
+    LOGD << "machine GUID read: " << (status == ERROR_SUCCESS ? "succes" : "failed");
     if (status != ERROR_SUCCESS || type != REG_SZ)
         return "";
     std::string guid = WideToAnsi(value);
     for (char& c : guid)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return guid;
+}
+
+}  // namespace
+
+const std::string& GetMachineGuid() {
+    // Immortal: request threads may still ask while the process exits.
+    static const std::string* const guid = new std::string(ReadMachineGuid());
+    return *guid;
 }
 
 std::string GetUserAgent() {

@@ -1,8 +1,8 @@
 #pragma once
 // What the client tells the backend about the machine: the operating system's name and
 // version, the machine GUID, the user agent, the host's IPv6 address; and the version
-// class that decides the window scaling rule. Safe on every thread; the user agent is
-// built once.
+// class that decides the window scaling rule. Safe on every thread; the user agent and the
+// machine GUID are built once.
 
 #include <string>
 
@@ -19,9 +19,9 @@ int GetWinVersionClass();
 // True on an x64 or Itanium processor.
 bool Is64BitOs();
 
-// The registry's machine GUID in upper case ("" when it cannot be read). Writes "succes!"
-// or "failed!" to the standard output, as the reading always has.
-std::string GetMachineGuid();
+// The registry's machine GUID in upper case ("" when it cannot be read). It cannot change
+// while the program runs, so the registry is read once per process, at the first call.
+const std::string& GetMachineGuid();
 
 // "Orsen/<version> (<GetOsName in code page 936>)".
 std::string GetUserAgent();

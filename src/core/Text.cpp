@@ -3,10 +3,13 @@
 #include <iconv.h>
 #include <json/writer.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 
 #include "win32/CodePage.h"
@@ -70,6 +73,10 @@ std::string UnguardedToNarrow(UINT codePage, const std::wstring& text) {
 // the first character that does not convert and keeps what came before it.
 template <typename To, typename From>
 To ConvertPrefix936(const char* to, const char* from, const From& text) {
+    // ASCII is the same in code page 936: most texts (URLs, ids, headers) need no converter,
+    // whose opening costs more than the rest of the conversion.
+    if (std::all_of(text.begin(), text.end(), [](auto ch) { return static_cast<std::uint32_t>(ch) < 0x80; }))
+        return To(text.begin(), text.end());
     To result;
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -237,7 +244,16 @@ std::wstring Int64ToWideString(int64_t value) {
 }
 
 std::string JsonToString(const Json::Value& value) {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";  // the compact form; text beyond ASCII is written as \u escapes
-    return Json::writeString(builder, value);
+    // A writer and a stream per thread, made once: making them costs more than writing a
+    // request body. Each write starts from an empty stream.
+    thread_local const std::unique_ptr<Json::StreamWriter> writer = [] {
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = "";  // the compact form; text beyond ASCII is written as \u escapes
+        return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
+    }();
+    thread_local std::ostringstream text;
+    text.str(std::string());
+    text.clear();
+    writer->write(value, &text);
+    return text.str();
 }

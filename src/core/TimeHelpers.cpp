@@ -30,8 +30,12 @@ int GetTimeZoneBiasHours() {
 }
 
 std::wstring MakeRequestId(std::wstring& id) {
+    // The GUID is the process's one (GetMachineGuid), converted once; immortal for the request
+    // threads that may run while the process exits.
+    static const std::wstring* const guid = new std::wstring(AnsiToWide(GetMachineGuid()));
     std::wstring stamp = std::to_wstring(NowEpochMs());
-    id = stamp + L"_" + AnsiToWide(GetMachineGuid());
+    id.reserve(stamp.size() + 1 + guid->size());
+    id.assign(stamp).append(1, L'_').append(*guid);
     return stamp;
 }
 

@@ -125,6 +125,7 @@ bool dbhelper::CreateDBFile() {
             LOGI << "initDBSQLs end. result=" << ok;
         }
     }
+    ++proxyRevision_;  // another file, another proxy row
 
     std::lock_guard<std::recursive_mutex> hold(chatUse_);
     chatPath_ = WideToUtf8(folder + L"/chatdata.db");
@@ -165,6 +166,7 @@ bool dbhelper::CloseDB() {
         std::lock_guard<std::recursive_mutex> hold(mainUse_);
         closed = main_.Close() && closed;
     }
+    ++proxyRevision_;
     std::lock_guard<std::recursive_mutex> hold(chatUse_);
     return chat_.Close() && closed;
 }

@@ -15,6 +15,7 @@
 // the proxy password, the cached login data and the subtitle settings are stored protected
 // (data protection, Base64).
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -80,6 +81,10 @@ public:
     bool GetHttpProxy(int& enabled, std::string& host, std::string& port, std::string& userName,
                       std::string& password);
     bool DeleteHttpProxy();
+    // Moves on whenever the proxy row may have changed through this store (a save, a
+    // deletion, the database opened or closed), after the change: a reader that takes the
+    // revision before it reads the row may keep what it read until the revision moves.
+    std::uint64_t proxyRevision() const { return proxyRevision_.load(); }
 
     // Cached login data (LocalUser) and subtitle settings (SubtitleConfig) ---------------
 
@@ -163,4 +168,5 @@ private:
     ndb::SQLiteDB chat_;
     std::recursive_mutex mainUse_;
     std::recursive_mutex chatUse_;
+    std::atomic<std::uint64_t> proxyRevision_{0};
 };

@@ -90,19 +90,24 @@ bool dbhelper::SaveHttpProxy(int enabled, const std::string& host, const std::st
     if (!password.empty() && !dbstore::ProtectText(password, kProxyEntropy, stored))
         return false;
 
-    std::lock_guard<std::recursive_mutex> hold(mainUse_);
-    ndb::Transaction transaction(main_);
-    if (!transaction.Begun() || !DeleteHttpProxy())
-        return false;
-    ndb::SQLiteStatement insert;
-    main_.Prepare(insert, "Insert INTO HttpProxy(Id,Enable,Url,Port,Username,Password) VALUES (1,?,?,?,?,?);",
-                  -1);
-    insert.BindInt(1, enabled);
-    insert.BindString(2, host);
-    insert.BindString(3, port);
-    insert.BindString(4, userName);
-    insert.BindString(5, stored);
-    return insert.Step() == SQLITE_DONE && transaction.Commit();
+    bool saved = false;
+    {
+        std::lock_guard<std::recursive_mutex> hold(mainUse_);
+        ndb::Transaction transaction(main_);
+        if (!transaction.Begun() || !DeleteHttpProxy())
+            return false;
+        ndb::SQLiteStatement insert;
+        main_.Prepare(
+            insert, "Insert INTO HttpProxy(Id,Enable,Url,Port,Username,Password) VALUES (1,?,?,?,?,?);", -1);
+        insert.BindInt(1, enabled);
+        insert.BindString(2, host);
+        insert.BindString(3, port);
+        insert.BindString(4, userName);
+        insert.BindString(5, stored);
+        saved = insert.Step() == SQLITE_DONE && transaction.Commit();
+    }
+    ++proxyRevision_;  // committed or rolled back by now
+    return saved;
 }
 
 bool dbhelper::GetHttpProxy(int& enabled, std::string& host, std::string& port, std::string& userName,
@@ -127,5 +132,7 @@ bool dbhelper::GetHttpProxy(int& enabled, std::string& host, std::string& port, 
 }
 
 bool dbhelper::DeleteHttpProxy() {
-    return DeleteAllRows("Delete FROM HttpProxy");
+    const bool deleted = DeleteAllRows("Delete FROM HttpProxy");
+    ++proxyRevision_;
+    return deleted;
 }

@@ -32,9 +32,11 @@ std::wstring BusyText() {
 // Comments are allowed; nesting is bounded by the reader's stack limit, which it reports by
 // throwing.
 bool ParseJson(const std::string& body, Json::Value& value) {
-    static const Json::CharReaderBuilder builder;
     try {
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        // A reader per thread, made once (making one costs more than reading a reply); each
+        // parse starts it afresh, also after one that threw.
+        thread_local const std::unique_ptr<Json::CharReader> reader(
+            Json::CharReaderBuilder().newCharReader());
         std::string errors;
         return reader->parse(body.data(), body.data() + body.size(), &value, &errors);
     } catch (const std::exception&) {

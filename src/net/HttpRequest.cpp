@@ -6,10 +6,11 @@
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/SSLException.h>
-#include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
+#include <cstddef>
 #include <cwctype>
+#include <istream>
 #include <memory>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "core/Log.h"
 #include "core/Redact.h"
 #include "core/RunningThreads.h"
+#include "core/Settings.h"
 #include "core/SystemHelpers.h"
 #include "core/Text.h"
 #include "core/TimeHelpers.h"
@@ -29,17 +31,42 @@
 namespace {
 
 constexpr char kAppId[] = "52220657";
+constexpr std::size_t kDefaultMaxReplyBytes = 16u << 20;
+constexpr std::size_t kReadBlockBytes = 8192;
 
 RunningThreads& Workers() {
     static auto* workers = new RunningThreads;  // outlives detached threads at exit
     return *workers;
 }
 
+// A reply is read only up to this size, so a broken or hostile server cannot make the client
+// hold an unbounded body; a longer one fails the request.
+std::size_t MaxReplyBytes() {
+    const int setting = settings::GetInt(settings::key::kHttpMaxReplyBytes, 0);
+    return setting > 0 ? static_cast<std::size_t>(setting) : kDefaultMaxReplyBytes;
+}
+
+// The whole body, read block by block; false, having read no further, as soon as it is
+// longer than `limit`.
+bool ReadReplyBody(std::istream& in, std::size_t limit, std::string& body) {
+    char block[kReadBlockBytes];
+    while (in) {
+        in.read(block, sizeof block);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0)
+            break;
+        if (got > limit - body.size())
+            return false;
+        body.append(block, got);
+    }
+    return true;
+}
+
 // Steps from the URL to the outcome; never throws.
-net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::string& requestId,
-                          const std::string& logPath) {
+net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wideUrl,
+                          const std::string& requestId, const std::string& logPath) {
     try {
-        const std::string url = WideToAnsi(runnable.baseUrl + runnable.path);
+        const std::string url = WideToAnsi(wideUrl);
         const std::string logUrl = hlog::RedactUrl(url);
         Poco::URI uri(url);
         const bool plain = uri.getScheme() == "http";
@@ -81,11 +108,19 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::string& reque
         net::RethrowNetworkFailure(*session);
         Poco::Net::HTTPResponse response;
         std::istream& replyStream = session->receiveResponse(response);
+        const std::size_t limit = MaxReplyBytes();
+        const bool announcedTooLong = response.hasContentLength() && response.getContentLength64() >= 0 &&
+                                      static_cast<std::uint64_t>(response.getContentLength64()) > limit;
         std::string replyBody;
-        Poco::StreamCopier::copyToString(replyStream, replyBody, 8192);
+        const bool whole = !announcedTooLong && ReadReplyBody(replyStream, limit, replyBody);
         net::RethrowNetworkFailure(*session);
         const int status = response.getStatus();
         LOGI << "Http Asyn Response url = " << logPath << " statusCode=" << status;
+        if (!whole) {
+            LOGE << "HttpRequest Asyn PostAsyn url=" << logPath << ", reply body longer than " << limit
+                 << " bytes, not read";
+            return net::NetworkFailure();
+        }
         return net::OutcomeOfReply(status, response.getReason(), replyBody, logPath);
     } catch (...) {
         return net::OutcomeOfCurrentException(logPath);
@@ -119,20 +154,21 @@ void RunWorker(HttpRunnable runnable) {
 
 void doHttpPost(HttpRunnable runnable) {
     std::string logPath;
-    std::wstring requestId = runnable.requestId;
+    std::wstring url;
+    std::wstring requestId = std::move(runnable.requestId);
     net::HttpOutcome outcome;
     try {
+        url = runnable.baseUrl + runnable.path;
         logPath = hlog::RedactUrl(WideToAnsi(runnable.path));
         if (requestId.empty())
             MakeRequestId(requestId);
-        outcome = Exchange(runnable, WideToAnsi(requestId), logPath);
+        outcome = Exchange(runnable, url, WideToAnsi(requestId), logPath);
     } catch (...) {
         outcome = net::OutcomeOfCurrentException(logPath);
     }
     Deliver(runnable.callback, outcome, logPath);
     try {
-        net::ReportFinishedRequest(runnable.startTime, requestId, runnable.baseUrl + runnable.path,
-                                   outcome.status);
+        net::ReportFinishedRequest(runnable.startTime, requestId, url, outcome.status);
     } catch (...) {
         LOGE << "request trace error";
     }

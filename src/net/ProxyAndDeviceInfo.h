@@ -1,7 +1,9 @@
 #pragma once
 // Two readers of the stored proxy row: the ProxySettings record that every network user
-// applies, and the device-information text that the pages ask for. Both read the local store
-// afresh at each call and keep nothing; safe on every thread.
+// applies (every request asks), and the device-information text that the pages ask for.
+// Both read the row from the process-wide local store once and keep it in memory until it
+// is saved or deleted through the store, or the store is opened or closed; a change made to
+// the database file by other means is not seen. Safe on every thread.
 
 #include <string>
 

@@ -49,13 +49,28 @@ TEST_F(ControlHelpersTest, EachHelperChangesTheNamedControl) {
     EXPECT_FALSE(Label(L"offline_tips")->IsShowHtml());
     CallControlBoolSetter(L"offline_tips", true, manager_);
     EXPECT_TRUE(Label(L"offline_tips")->IsShowHtml());
-    CallControlBoolSetter(L"root", true, manager_);  // no label: left alone
+    CallControlBoolSetter(L"offline_tips", false, manager_);
+    EXPECT_FALSE(Label(L"offline_tips")->IsShowHtml());
 
     // An empty text is passed on: it clears.
     SetControlText(L"offline_tips", L"", manager_);
     SetControlToolTip(L"offline_tips", L"", manager_);
     EXPECT_EQ(Label(L"offline_tips")->GetText(), L"");
     EXPECT_EQ(Label(L"offline_tips")->GetToolTip(), L"");
+}
+
+// The markup switch belongs to labels and the controls built on them (buttons, edits); a
+// container is left alone, and so are the labels inside it.
+TEST_F(ControlHelpersTest, TheMarkupSwitchReachesLabelsOnly) {
+    CallControlBoolSetter(L"root", true, manager_);
+    for (const wchar_t* name : {L"offline_tips", L"settingbtn", L"account_edit"})
+        EXPECT_FALSE(Label(name)->IsShowHtml()) << "inside the container: " << name;
+
+    CallControlBoolSetter(L"settingbtn", true, manager_);
+    CallControlBoolSetter(L"account_edit", true, manager_);
+    EXPECT_TRUE(Label(L"settingbtn")->IsShowHtml()) << "a button is a label";
+    EXPECT_TRUE(Label(L"account_edit")->IsShowHtml()) << "an edit is a label";
+    EXPECT_FALSE(Label(L"offline_tips")->IsShowHtml()) << "only the named control";
 }
 
 TEST_F(ControlHelpersTest, AMissingControlIsSkipped) {

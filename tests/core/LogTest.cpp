@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Log.h"
@@ -108,6 +113,52 @@ TEST(LogTest, RedactedRecordsCarryNoSecret) {
     EXPECT_NE(text.find("num=123456789&pwd=***&vak=***&name=Li"), std::string::npos);
     EXPECT_NE(text.find(R"("UserId":"42")"), std::string::npos);
     EXPECT_NE(text.find("load https://app.halvo.example/portal\n"), std::string::npos);
+}
+
+TEST(LogTest, EveryRecordLoggedBeforeTheProcessDiesIsInTheFiles) {
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    for (const Case& c : {Case{"kill", SIGKILL}, Case{"abort", SIGABRT}}) {
+        SCOPED_TRACE(c.name);
+        fs::path folder = g_home->Root() / (std::string("dying-") + c.name);
+        fs::create_directories(folder);
+        constexpr int kThreads = 3;
+        constexpr int kRecords = 150;  // each, rolling once into a second file
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!hlog::StartFileLog(Wide(folder / "dying.log"), hlog::Severity::Debug, 20000, 5))
+                std::_Exit(1);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t)
+                threads.emplace_back([t] {
+                    for (int i = 0; i < kRecords; ++i)
+                        LOGI << "record " << t << "-" << i << ".";
+                });
+            for (std::thread& thread : threads)
+                thread.join();
+            // Dies with the records logged and nothing closed, flushed or shut down.
+            if (c.signal == SIGKILL)
+                raise(SIGKILL);
+            std::abort();
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+
+        std::string all;
+        for (const auto& entry : fs::directory_iterator(folder))
+            all += testsupport::ReadFileBytes(entry.path());
+        EXPECT_TRUE(fs::exists(folder / "dying.1.log"));
+        for (int t = 0; t < kThreads; ++t)
+            for (int i = 0; i < kRecords; ++i) {
+                const std::string record = "] record " + std::to_string(t) + "-" + std::to_string(i) + ".\n";
+                ASSERT_NE(all.find(record), std::string::npos) << record;
+            }
+    }
 }
 
 }  // namespace

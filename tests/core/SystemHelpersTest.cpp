@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -99,25 +100,37 @@ TEST_F(SystemHelpersTest, VersionClassDecidesTheScalingRule) {
         EXPECT_EQ(ScaledWindowDpi(d.monitor), d.window) << d.monitor;
 }
 
-TEST_F(SystemHelpersTest, MachineGuidAndRequestIdShareOneReading) {
+TEST_F(SystemHelpersTest, MachineGuidIsReadOncePerProcessAndPrintsNothing) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(GetMachineGuid(), "00112233-4455-6677-8899-AABBCCDDEEFF");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "succes!\n");
     // Many calls, so that a second clock reading would soon fall into another millisecond.
-    ::testing::internal::CaptureStdout();
     for (int i = 0; i < 2000; ++i) {
         std::wstring id;
         std::wstring stamp = MakeRequestId(id);
         ASSERT_EQ(id, stamp + L"_00112233-4455-6677-8899-AABBCCDDEEFF");
     }
-    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     std::string agent = GetUserAgent();
     EXPECT_EQ(agent, "Orsen/3.13.2 (" + WideToAnsi(GetOsName()) + ")");
 
+    // The machine's identity does not change while the program runs: it is not read again.
     Write("machine-id", "short\n");
-    EXPECT_EQ(GetMachineGuid(), "");
+    EXPECT_EQ(GetMachineGuid(), "00112233-4455-6677-8899-AABBCCDDEEFF");
     std::wstring id;
-    EXPECT_EQ(MakeRequestId(id) + L"_", id);
+    EXPECT_EQ(MakeRequestId(id) + L"_00112233-4455-6677-8899-AABBCCDDEEFF", id);
+}
+
+TEST_F(SystemHelpersTest, AMachineGuidThatCannotBeReadIsEmpty) {
+    Write("machine-id", "short\n");
+    // A process of its own, started afresh, since this one may have read the GUID already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::wstring id;
+            const bool empty = GetMachineGuid().empty() && MakeRequestId(id) + L"_" == id;
+            std::_Exit(empty ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SystemHelpersTest, LocalIPv6AddressIsTheFirstGlobalOne) {

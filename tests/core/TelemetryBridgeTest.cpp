@@ -4,16 +4,8 @@
 
 namespace {
 
-TEST(TelemetryBridgeTest, AcceptsAnySequenceWithoutEffect) {
-    QueltSDKHelper& bridge = QueltSDKHelper::GetInstance();
-    bridge.QueltEnd(10, QueltSDKHelper::kStatusSuccess, 0, "No Exception");  // end without begin
-    bridge.Exit();                                                           // exit without init
-    bridge.QueltBegin(99);
-    bridge.QueltBegin(-1);
-    bridge.Init("user");
-    bridge.QueltEnd(15, QueltSDKHelper::kStatusFailure, 1, "RingWnd timeout auto close.");
-    EXPECT_EQ(&bridge, &QueltSDKHelper::GetInstance());
-}
+// That the bridge reaches nothing is shown by a whole run of the program against the
+// telemetry service (tests/app/StartupTelemetryTest.cpp).
 
 TEST(TelemetryBridgeTest, NamesTheTwelveTimedProcessesInGbk) {
     EXPECT_EQ(QueltSDKHelper::TimedProcessName(10), "\xb5\xc7\xc2\xbc\xd1\xd3\xca\xb1");

@@ -2,7 +2,11 @@
 // engine stand-in, and the forwarding of engine events to the one sink.
 
 #include <functional>
+#include <optional>
+#include <string>
 
+#include "core/HiddenValues.h"
+#include "core/Log.h"
 #include "meeting/MeetingFixture.h"
 #include "win32/Window.h"
 
@@ -113,13 +117,13 @@ TEST_F(MeetingControlsTest, SpotlightOnAndOff) {
     ASSERT_TRUE(meeting_->SpotlightVideo(true, bob));
     EXPECT_EQ(fake::LastCall("video.SpotlightVideo")->arguments, "true," + std::to_string(bob));
     EXPECT_EQ(meeting_->GetSpotlightUser(), static_cast<int>(bob));
-    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("spotlight on"); }));
+    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onSpotlightVideoChangeNotification(true"); }));
 
     ASSERT_TRUE(meeting_->SpotlightVideo(false, bob));
     EXPECT_EQ(fake::LastCall("video.SpotlightVideo")->arguments, "false," + std::to_string(bob));
     EXPECT_EQ(meeting_->GetSpotlightUser(), -1);
     EXPECT_EQ(fake::SpotlightUser(), -1) << "the engine removed the spotlight";
-    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("spotlight off"); }));
+    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onSpotlightVideoChangeNotification(false"); }));
 
     ASSERT_TRUE(meeting_->SpotlightVideo(true, bob));
     fake::SetResult("video.SpotlightVideo", HLVSDK::SDKERR_SERVICE_FAILED);
@@ -176,12 +180,6 @@ TEST_F(MeetingControlsTest, UiControllerSharingOptionAndSettingsDialog) {
     EXPECT_EQ(meeting_->SetShareUIOption(true), 0);
     EXPECT_EQ(fake::Option("ui.ShowSharingToolbar"), true);
 
-    meeting_->EnableMeetingUIFeatureB(true);
-    meeting_->EnableMeetingUIFeatureA(true);
-    meeting_->ApplyMeetingUISettings(true);
-    EXPECT_EQ(fake::Option("configuration.ShowMeetingIdInTitle"), false) << "a webinar";
-    EXPECT_EQ(fake::Option("configuration.EnableAutoEndOtherMeetingWhenStartMeeting"), false);
-
     HLVSDK::ShowSettingDlgParam placement;
     placement.left = 300;
     placement.top = 200;
@@ -192,15 +190,80 @@ TEST_F(MeetingControlsTest, UiControllerSharingOptionAndSettingsDialog) {
     EXPECT_EQ(fake::CallCount("uistrategy.ConfigurePages"), 2) << "the pages are set again";
 }
 
-TEST_F(MeetingControlsTest, LiveStreamKeepsTheKeyOutOfTheRecord) {
+// The six options before every start or join; "special" (a webinar) hides the meeting id.
+TEST_F(MeetingControlsTest, MeetingUISettingsSetSixOptionsAndOnlyAWebinarHidesTheMeetingId) {
+    for (bool special : {false, true}) {
+        SCOPED_TRACE(special ? "webinar" : "meeting");
+        Fresh("", false);
+        meeting_->ApplyMeetingUISettings(special);
+        EXPECT_EQ(fake::Option("configuration.EnableInviteButtonOnMeetingUI"), true);
+        EXPECT_EQ(fake::Option("configuration.EnableAutoEndOtherMeetingWhenStartMeeting"), false);
+        EXPECT_EQ(fake::Option("configuration.EnableLeaveMeetingConfirmation"), true);
+        EXPECT_EQ(fake::Option("configuration.EnableEnterAndExitFullScreenButton"), true);
+        EXPECT_EQ(fake::Option("configuration.ShowMeetingIdInTitle"), !special);
+        EXPECT_EQ(fake::Option("configuration.EnableApproveRemoteControlDialog"), true);
+        EXPECT_EQ(fake::Option("configuration.HideMeetingWindowOnMinimise"), std::nullopt)
+            << "not one of them";
+    }
+    Fresh("configuration", false);
+    meeting_->ApplyMeetingUISettings(false);
+    EXPECT_EQ(fake::Option("configuration.EnableInviteButtonOnMeetingUI"), std::nullopt);
+    EXPECT_EQ(fake::Option("configuration.ShowMeetingIdInTitle"), std::nullopt);
+}
+
+TEST_F(MeetingControlsTest, TheTwoUIFeaturesRedirectTheInviteAndTheEndMeetingButtons) {
+    Fresh("", true);
+    meeting_->EnableMeetingUIFeatureA(true);
+    EXPECT_EQ(fake::Option("configuration.RedirectClickInviteButton"), true);
+    EXPECT_EQ(fake::Option("configuration.RedirectClickEndMeetingButton"), std::nullopt);
+    meeting_->EnableMeetingUIFeatureB(true);
+    EXPECT_EQ(fake::Option("configuration.RedirectClickEndMeetingButton"), true);
+    meeting_->EnableMeetingUIFeatureA(false);
+    meeting_->EnableMeetingUIFeatureB(false);
+    EXPECT_EQ(fake::Option("configuration.RedirectClickInviteButton"), false);
+    EXPECT_EQ(fake::Option("configuration.RedirectClickEndMeetingButton"), false);
+
+    Fresh("configuration", true);
+    meeting_->EnableMeetingUIFeatureA(true);
+    meeting_->EnableMeetingUIFeatureB(true);
+    EXPECT_EQ(fake::Option("configuration.RedirectClickInviteButton"), std::nullopt);
+    EXPECT_EQ(fake::Option("configuration.RedirectClickEndMeetingButton"), std::nullopt);
+}
+
+// The stream key, the engine's app key and app secret pass through the wrappers and reach
+// neither the engine's call record nor the client's log file.
+TEST_F(MeetingControlsTest, LiveStreamKeepsTheKeyAndTheEngineCredentialsOutOfTheRecordAndTheLog) {
+    const std::string logFile = home_.File("client.log");
+    ASSERT_TRUE(hlog::StartFileLog(std::wstring(logFile.begin(), logFile.end()), hlog::Severity::Verbose,
+                                   1000000, 1));
     Fresh("", true);
     meeting_->StartLiveStreamWithSteamingURL(
         {L"rtmp://live.test/app?token=1", L"stream-key-1", L"https://b.test"});
     auto call = fake::LastCall("livestream.StartLiveStreamWithSteamingURL");
     ASSERT_TRUE(call);
     EXPECT_EQ(call->arguments, "rtmp://live.test/app?token=1,***,https://b.test");
+    fake::SetResult("livestream.StartLiveStreamWithSteamingURL", HLVSDK::SDKERR_NO_PERMISSION);
+    meeting_->StartLiveStreamWithSteamingURL({L"rtmp://live.test/app", L"stream-key-2", L""});
+    fake::ClearResult("livestream.StartLiveStreamWithSteamingURL");
     meeting_->StopLiveStream();
     EXPECT_EQ(fake::CallCount("livestream.StopLiveStream"), 1);
+
+    const std::string log = testsupport::ReadFileBytes(logFile);
+    EXPECT_NE(log.find("SDKAuth : 0"), std::string::npos) << "the log holds the authentication";
+    EXPECT_NE(log.find("streaming url rtmp://live.test/app"), std::string::npos) << log;
+    EXPECT_NE(log.find(" error code "), std::string::npos) << "and the refused start";
+    const std::string secrets[] = {"stream-key-1",
+                                   "stream-key-2",
+                                   "token=1",
+                                   hidden::MeetingAppKey(),
+                                   hidden::MeetingAppSecret(),
+                                   settings::Get(settings::key::kHiddenMeetingAppKey),
+                                   settings::Get(settings::key::kHiddenMeetingAppSecret)};
+    for (const std::string& secret : secrets) {
+        ASSERT_FALSE(secret.empty());
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    }
+
     Fresh("livestream", true);
     meeting_->StartLiveStreamWithSteamingURL({L"rtmp://x", L"k", L""});
     EXPECT_EQ(fake::CallCount("livestream.StartLiveStreamWithSteamingURL"), 0);
@@ -246,7 +309,7 @@ TEST_F(MeetingControlsTest, HookerMessagesAndWaitingRoom) {
     carol.name = L"Carol";
     unsigned int waiting = fake::AddWaitingUser(carol);
     ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onWatingRoomUserJoin"); }));
-    EXPECT_TRUE(sink_.Heard("hook 1 513"));
+    EXPECT_TRUE(sink_.Heard("onUIHookerMessage(1,false,513,"));
     ASSERT_NE(meeting_->GetWaitingRoomUserInfoByID(waiting), nullptr);
     EXPECT_STREQ(meeting_->GetWaitingRoomUserInfoByID(waiting)->GetUserName(), L"Carol");
     EXPECT_EQ(meeting_->GetUserInfoByUserID(waiting), nullptr) << "not a participant yet";
@@ -271,11 +334,11 @@ TEST_F(MeetingControlsTest, StatusSixResetsTheRememberedValuesBeforeTheSinkHears
         }
     } probe;
     probe.manager = meeting_.get();
-    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("spotlight on"); }));
+    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onSpotlightVideoChangeNotification(true"); }));
     meeting_->SetEvent(&probe);
     fake::RaiseMeetingStatus(3);
     fake::RaiseMeetingStatus(6, 13);
-    ASSERT_TRUE(PumpUntil([&] { return probe.Heard("status 6 13"); }));
+    ASSERT_TRUE(PumpUntil([&] { return probe.Heard("onMeetingStatusChanged(6,13)"); }));
     EXPECT_EQ(probe.spotlightAtStatus, (std::vector<int>{static_cast<int>(bob), -1}));
 }
 
@@ -294,10 +357,12 @@ TEST_F(MeetingControlsTest, ForwardingAndAClearedSink) {
     fake::Raise<HLVSDK::IMeetingConfigurationEvent>(
         [](HLVSDK::IMeetingConfigurationEvent& e) { e.onConfigurationNotice(L"notice"); });
     ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onConfigurationNotice"); }));
-    std::vector<std::string> heard(sink_.events.end() - 7, sink_.events.end());
-    EXPECT_EQ(heard, (std::vector<std::string>{"callout 2", "callout 1", "onLiveStreamStatusChange",
-                                               "onChatMessage", "onWebinarSomeStatus5", "onQuestionStatus6",
-                                               "onConfigurationNotice"}))
+    std::vector<std::string> all = sink_.Operations();
+    std::vector<std::string> heard(all.end() - 7, all.end());
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"onCalloutStatusNotify", "onCalloutStatusNotify",
+                                        "onLiveStreamStatusChange", "onChatMessage", "onWebinarSomeStatus5",
+                                        "onQuestionStatus6", "onConfigurationNotice"}))
         << "the remote-control event is dropped";
 
     // Without a sink the invite button is still answered as handled, and nothing is heard.
@@ -323,7 +388,7 @@ TEST_F(MeetingControlsTest, NoEventReachesAManagerDeletedWithoutUninit) {
     fake::SetAudioMuted(0, true);
     fake::RaiseMeetingStatus(HLVSDK::MEETING_STATUS_ENDED);
     ASSERT_TRUE(PumpUntil([] { return fake::SelfUserId() == 0; }));
-    EXPECT_TRUE(sink_.events.empty() || sink_.events.back() != "status 7 0");
+    EXPECT_TRUE(sink_.events.empty() || sink_.events.back() != "onMeetingStatusChanged(7,0)");
 }
 
 }  // namespace

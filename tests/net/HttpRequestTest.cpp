@@ -192,6 +192,8 @@ TEST_F(RequestTest, EachOutcomeGivesOneCallbackWithItsStatusAndMessage) {
     cutBody.cut = Cut::CloseMidBody;
 
     const std::vector<OutcomeCase> cases = {
+        // First, so that the cases after it read with the reader this one stopped.
+        {"nested past the reader's limit", Reply::Json(std::string(100000, '[')), 500, kNetworkText},
         {"object with a failing Code", Reply::Json(R"({"Code":4005,"Message":"m"})"), 200, L""},
         {"object with comments", Reply::Json("/* c */ {\"Code\":0} // e"), 200, L""},
         {"HTML page", Reply::Text("<html>gateway</html>"), 500, kNetworkText},

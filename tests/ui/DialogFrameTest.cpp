@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "net/BusinessLogic.h"
 #include "platform/duilib/SkinFixture.h"
@@ -9,6 +12,7 @@
 #include "ui/dialogs/RichTextUI.h"
 #include "ui/dialogs/ShowModalCentered.h"
 #include "ui/dialogs/WndCloseCode.h"
+#include "win32/testing/Carets.h"
 #include "win32/testing/ManualClock.h"
 
 namespace {
@@ -192,20 +196,43 @@ public:
     std::vector<std::wstring> notes;
 };
 
-TEST(RichTextMapping, TheTagInAnyCaseMakesACaretlessRichTextThatStillTakesClicks) {
-    duitest::TempFolder folder;
-    folder.Write("About.xml", R"(<Window size="300,300"><VerticalLayout>
+// A window of three rich texts from a skin of its own.
+class RichTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.Write("About.xml", R"(<Window size="300,300"><VerticalLayout>
         <RichText name="r1" text="one"/><RICHTEXT name="r2"/><richText name="r3"/><ChartCtrlUI name="chart"/>
       </VerticalLayout></Window>)");
-    folder.Zip("Test.zip", "pw");
-    DuiLib::CPaintManagerUI::SetResourceType(DuiLib::UILIB_ZIP);
-    DuiLib::CPaintManagerUI::SetResourcePath(folder.Path().wstring().c_str());
-    ASSERT_TRUE(DuiLib::CPaintManagerUI::SetResourceZip(L"Test.zip", false, L"pw"));
-    DuiLib::testing::UiDriver driver;
+        folder_.Zip("Test.zip", "pw");
+        DuiLib::CPaintManagerUI::SetResourceType(DuiLib::UILIB_ZIP);
+        DuiLib::CPaintManagerUI::SetResourcePath(folder_.Path().wstring().c_str());
+        ASSERT_TRUE(DuiLib::CPaintManagerUI::SetResourceZip(L"Test.zip", false, L"pw"));
+        ASSERT_NE(wnd_.Create(nullptr, L"", kDialogStyle, kDialogExStyle), nullptr);
+        win32::testing::ClearCaretCalls();
+    }
+    void TearDown() override {
+        DestroyWindow(wnd_.GetHWND());
+        win32::testing::ClearCaretCalls();
+    }
 
-    RichTextWnd wnd(L"AboutUsWnd", L"About.xml");
-    ASSERT_NE(wnd.Create(nullptr, L"", kDialogStyle, kDialogExStyle), nullptr);
-    UiWindow window(wnd.GetHWND());
+    // The caret calls since the last clear, as "hide <window>" / "show <window>", the window
+    // named "this" when it is the rich texts' window.
+    std::vector<std::string> CaretCalls() const {
+        std::vector<std::string> calls;
+        for (const win32::testing::CaretCall& call : win32::testing::CaretCalls()) {
+            calls.push_back(std::string(call.show ? "show " : "hide ") +
+                            (call.window == wnd_.GetHWND() ? "this" : "other"));
+        }
+        return calls;
+    }
+
+    duitest::TempFolder folder_;
+    DuiLib::testing::UiDriver driver_;
+    RichTextWnd wnd_{L"AboutUsWnd", L"About.xml"};
+};
+
+TEST_F(RichTextTest, TheTagInAnyCaseMakesACaretlessRichTextThatStillTakesClicks) {
+    UiWindow window(wnd_.GetHWND());
     for (LPCTSTR name : {L"r1", L"r2", L"r3"}) {
         SCOPED_TRACE(std::wstring(name));
         DuiLib::CControlUI* control = window.Control(name);
@@ -221,8 +248,47 @@ TEST(RichTextMapping, TheTagInAnyCaseMakesACaretlessRichTextThatStillTakesClicks
 
     ASSERT_TRUE(window.Click(L"r1"));
     EXPECT_TRUE(window.HasFocus(L"r1")) << "the text can still be selected";
-    EXPECT_NE(std::find(wnd.notes.begin(), wnd.notes.end(), L"setfocus:r1"), wnd.notes.end());
-    DestroyWindow(wnd.GetHWND());
+    EXPECT_NE(std::find(wnd_.notes.begin(), wnd_.notes.end(), L"setfocus:r1"), wnd_.notes.end());
+    // Each of the three rich texts hides the window's caret again for each of the click's
+    // three mouse messages (move, press, release); nothing shows it.
+    EXPECT_EQ(CaretCalls(), std::vector<std::string>(9, "hide this"));
+}
+
+// The rich edit's own handling runs first; then mouse messages (WM_MOUSEMOVE to
+// WM_XBUTTONDBLCLK) and WM_SETCURSOR hide the caret of the control's window. Always 0.
+TEST_F(RichTextTest, MessageHandlerHidesTheCaretForMouseMessagesAndSetCursorOnly) {
+    struct Case {
+        UINT message;
+        bool hides;
+    } cases[] = {
+        {WM_MOUSEMOVE, true}, {WM_LBUTTONDOWN, true},    {WM_MOUSEWHEEL, true},   {WM_XBUTTONDBLCLK, true},
+        {WM_SETCURSOR, true}, {WM_MOUSEMOVE - 1, false}, {WM_MOUSEHWHEEL, false}, {WM_KEYDOWN, false},
+        {WM_TIMER, false},    {WM_SIZE, false},
+    };
+    auto* rich = static_cast<CRichTextUI*>(UiWindow(wnd_.GetHWND()).Control(L"r2"));
+    ASSERT_NE(rich, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        win32::testing::ClearCaretCalls();
+        bool handled = false;
+        EXPECT_EQ(rich->MessageHandler(c.message, 0, 0, handled), 0);
+        EXPECT_FALSE(handled) << "mouse input goes on to the controls";
+        EXPECT_EQ(CaretCalls(), c.hides ? std::vector<std::string>{"hide this"} : std::vector<std::string>{});
+    }
+
+    // Typing into the focused one still edits it: the rich edit's handling took the key.
+    UiWindow window(wnd_.GetHWND());
+    ASSERT_TRUE(window.Click(L"r2"));
+    win32::testing::ClearCaretCalls();
+    bool handled = false;
+    EXPECT_EQ(rich->MessageHandler(WM_CHAR, L'x', 0, handled), 0);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(rich->GetText(), L"x");
+    EXPECT_TRUE(CaretCalls().empty());
+
+    // The window's own WM_SETCURSOR reaches all three.
+    SendMessageW(wnd_.GetHWND(), WM_SETCURSOR, reinterpret_cast<WPARAM>(wnd_.GetHWND()), 0);
+    EXPECT_EQ(CaretCalls(), std::vector<std::string>(3, "hide this"));
 }
 
 }  // namespace

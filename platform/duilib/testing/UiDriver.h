@@ -2,15 +2,16 @@
 // The test driver of the window library: finds open windows by class name and works
 // their controls by name the way a user does, through the window's messages (mouse
 // presses and releases at a control's centre, typed characters, keys), so every
-// notification takes the path of real input: the library's message filters, the
-// window's HandleCustomMessage, the paint manager, the control, then Notify. It refuses
+// notification takes the path of real input: the pre-message filters, the window's
+// HandleMessage and HandleCustomMessage, the library's default keys (Escape closes), the
+// paint manager's filters, the control, then Notify. It refuses
 // (with a reason) what a user could not do: acting on a closed, hidden or disabled
 // window, or on a control that is missing, hidden or covered. A disabled control takes
 // the click and does nothing, as on screen.
 //
 // Code under test usually blocks in a modal run; WhenModal runs a test's action inside
 // the run of the next window of a class, once. Pump and PumpUntil run the thread's
-// messages with the library's translation (its pre-message filters, e.g. Escape).
+// messages with the library's translation (its pre-message filters).
 // One UiDriver at a time; the thread that owns the windows only. For tests only.
 
 #include <chrono>

@@ -64,6 +64,7 @@ void Reset() {
     detail::StopAudioThread();
     std::lock_guard<std::mutex> lock(engine.mutex);
     engine.state = EngineState();
+    engine.hooking = false;
     engine.ReleaseKept();
 }
 
@@ -350,6 +351,20 @@ void RemoveWaitingUser(unsigned int userId) {
     });
 }
 
+void AdmitWaitingUser(unsigned int userId) {
+    Locked([&](Engine& engine, EngineState& state) {
+        auto found = state.waiting.find(userId);
+        if (found == state.waiting.end())
+            return 0;
+        state.users[userId] = found->second;
+        engine.Raise<IMeetingParticipantsCtrlEvent>([userId](IMeetingParticipantsCtrlEvent& listener) {
+            detail::ListSnapshot<unsigned int> list({userId});
+            listener.onUserJoin(&list, L"");
+        });
+        return 0;
+    });
+}
+
 void SetSharing(int status, unsigned int userId) {
     Locked([&](Engine& engine, EngineState& state) {
         if (status == SHARING_SELF_STARTED || status == SHARING_SELF_STOPPED)
@@ -410,6 +425,13 @@ void SetWebinar(std::optional<WebinarMeetingStatus> status) {
 void RaiseCalloutStatus(int status) {
     Engine::Instance().Raise<IMeetingH323HelperEvent>(
         [status](IMeetingH323HelperEvent& listener) { listener.onCalloutStatusNotify(status); });
+}
+
+void SetCalloutSequence(std::vector<int> statuses) {
+    Locked([&](Engine&, EngineState& state) {
+        state.calloutSequence = std::move(statuses);
+        return 0;
+    });
 }
 
 void RaiseLiveStreamStatus(int status) {
@@ -490,21 +512,11 @@ HWND SettingsDialog() {
     return Locked([](Engine&, EngineState& state) { return state.settingsDialog; });
 }
 bool IsHooking() {
-    return Locked([](Engine&, EngineState& state) { return state.hooking; });
+    return Engine::Instance().hooking.load();
 }
 
 void HookMessage(int kind, const MSG& message) {
-    Engine& engine = Engine::Instance();
-    engine.Post([&engine, kind, message] {
-        IUIHookerEvent* listener = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(engine.mutex);
-            if (engine.state.hooking)
-                listener = std::get<IUIHookerEvent*>(engine.state.listeners);
-        }
-        if (listener)
-            listener->onUIActionNotify(kind, message);
-    });
+    detail::ReportHookedMessage(kind, message);
 }
 
 void FeedAudio(const std::vector<int16_t>& samples) {

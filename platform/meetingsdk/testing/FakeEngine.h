@@ -119,6 +119,9 @@ void SetHandRaised(unsigned int userId, bool raised);        // raises onLowOrRa
 void Rename(unsigned int userId, const std::wstring& name);  // raises onUserNameChanged
 unsigned int AddWaitingUser(const Person& person);           // raises onWatingRoomUserJoin
 void RemoveWaitingUser(unsigned int userId);                 // raises onWatingRoomUserLeft
+// The waiting user joins the meeting (raises onUserJoin) while the engine still lists them in
+// the waiting room, until RemoveWaitingUser.
+void AdmitWaitingUser(unsigned int userId);
 
 // Sharing, chat, webinar, call-outs, live stream, Q&A.
 void SetSharing(int status, unsigned int userId);  // SharingStatus; raises onSharingStatus
@@ -138,6 +141,9 @@ void SetWebinar(std::optional<WebinarMeetingStatus> status);  // null: not a web
 void RaiseCalloutStatus(int status);                          // raises onCalloutStatusNotify
 void RaiseLiveStreamStatus(int status);                       // raises onLiveStreamStatusChange
 std::wstring AddQuestion(const std::wstring& text, const std::wstring& sender);  // raises onAddQuestion
+// The statuses that follow each accepted call-out (default: ringing, then success); with none,
+// the test raises them. A device whose address is no IP address is refused.
+void SetCalloutSequence(std::vector<int> statuses);
 
 // ---- Settings and windows ------------------------------------------------------------
 struct Settings {
@@ -156,14 +162,19 @@ void SetVirtualBackgroundSupported(bool supported);
 // A meeting-window option or UI-controller switch by its operation name; null when never set.
 std::optional<bool> Option(const std::string& operation);
 
-// The engine's windows during a meeting (the control panel is a child of the meeting window,
-// class "HLVControlPanelClass"); null outside one. Tests move or hide them with the win32 calls.
+// The engine's windows during a meeting, of the classes in meetingsdk/WindowClasses.h; null
+// outside one. The meeting window starts at (160, 90), 1280 x 720, shown; its control panel
+// is a shown child window 60 pixels high along its bottom edge, which the meeting window keeps
+// there, as wide as itself, when its size changes. Tests move, size, show and hide them with
+// the win32 calls (MoveWindow, SetWindowPos, ShowWindow); while hooking runs, what the windows
+// receive of it reaches the hooker's listener (see meetingsdk/UIHooker.h).
 HWND MeetingWindow();
 HWND SecondView();
 HWND ControlPanel();
 HWND SettingsDialog();
 bool IsHooking();
-// While hooking runs: raises onUIActionNotify with the message.
+// While hooking runs: raises onUIActionNotify with the message, as if a hooked window had
+// received it.
 void HookMessage(int kind, const MSG& message);
 
 // ---- Raw audio (any thread) ----------------------------------------------------------

@@ -10,12 +10,14 @@ namespace win32::detail {
 
 class FileObject : public KernelObject {
 public:
-    explicit FileObject(int descriptor) : descriptor_(descriptor) {}
+    FileObject(int descriptor, bool writable) : descriptor_(descriptor), writable_(writable) {}
     ~FileObject() override { close(descriptor_); }
     int Descriptor() const { return descriptor_; }
+    bool Writable() const { return writable_; }  // opened with GENERIC_WRITE
 
 private:
     int descriptor_;
+    bool writable_;
 };
 
 }  // namespace win32::detail

@@ -27,6 +27,10 @@ void SetMonitors(const std::vector<MonitorSetup>& monitors) {
     detail::SetMonitors(layouts);
 }
 
+bool SetMonitorDpi(HMONITOR monitor, UINT dpi) {
+    return detail::ChangeMonitorDpi(monitor, dpi);
+}
+
 void FailMonitorInfoCalls(int count) {
     detail::FailMonitorInfoCalls(count);
 }

@@ -21,6 +21,15 @@ void SetMonitors(const std::vector<MonitorSetup>& monitors);
 // unplugged after its handle was taken (0 clears it).
 void FailMonitorInfoCalls(int count);
 // Back to 1920x1080 at 96 dpi, work area (0, 0, 1920, 1040), cursor at (0, 0).
+// SetScreen, SetMonitors and ResetScreen replace the screen without telling the windows.
 void ResetScreen();
+
+// The user changes one monitor's scaling: it keeps its handle and area and takes `dpi`; every
+// top-level window on it (MonitorFromWindow, nearest) is sent WM_DPICHANGED with the new
+// DPI in both halves of wParam and, in lParam, a RECT* suggesting the window's rectangle
+// scaled to the new DPI, its top-left corner kept. Nothing is sent when the DPI stays.
+// Sent, not posted: returns once each window handled it, so a window of another thread
+// must be pumping. False for a handle that is no monitor, or a DPI of 0.
+bool SetMonitorDpi(HMONITOR monitor, UINT dpi);
 
 }  // namespace win32::testing

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,43 @@ public:
         if (uMsg == WM_TIMER) {
             timers.push_back(wParam);
         }
+        if (uMsg == WM_KEYDOWN) {
+            bHandled = SawKey("custom") ? TRUE : FALSE;
+            if (onCustomKey) {
+                onCustomKey(*this, wParam);
+            }
+        }
         (void)lParam;
         return 0;
     }
+    // Key-downs at each stage they pass: the pre-message filter, the OnKeyDown slot,
+    // HandleCustomMessage. A stage named in takeKeysAt marks them handled there.
+    LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override {
+        if (uMsg == WM_KEYDOWN && SawKey("filter")) {
+            bHandled = true;
+            return 0;
+        }
+        return WindowImplBase::MessageHandler(uMsg, wParam, lParam, bHandled);
+    }
+    LRESULT OnKeyDown(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override {
+        WindowImplBase::OnKeyDown(uMsg, wParam, lParam, bHandled);
+        bHandled = SawKey("slot") ? TRUE : FALSE;
+        return 0;
+    }
+    // With swallowKeyDown the window answers every key-down itself and passes none on.
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        if (uMsg == WM_KEYDOWN && swallowKeyDown) {
+            keyStages.push_back("HandleMessage");
+            return 0;
+        }
+        return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+    }
     DuiLib::CPaintManagerUI& Manager() { return m_pm; }
 
+    std::vector<std::string> keyStages;
+    std::set<std::string> takeKeysAt;
+    bool swallowKeyDown = false;
+    std::function<void(RecordingWnd&, WPARAM)> onCustomKey;
     std::vector<std::wstring> events;
     std::vector<std::wstring> notes;
     std::vector<WPARAM> timers;
@@ -73,6 +106,11 @@ public:
     std::function<DuiLib::CControlUI*(LPCTSTR)> createControl;
 
 private:
+    bool SawKey(const char* stage) {
+        keyStages.push_back(stage);
+        return takeKeysAt.count(stage) != 0;
+    }
+
     std::wstring className_;
     std::wstring skin_;
 };

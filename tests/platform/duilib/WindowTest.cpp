@@ -37,6 +37,19 @@ protected:
     void SetUp() override { UseSkins({{"Dialog.xml", kDialog}, {"Owner.xml", kOwner}}); }
 };
 
+// A dialog over a window that owns it, both created; both go with the object.
+struct OwnedDialog {
+    OwnedDialog() {
+        owner.Create(nullptr, L"", kPopupStyle, kPopupExStyle);
+        dialog.Create(owner.GetHWND(), L"", kPopupStyle, kPopupExStyle);
+    }
+    ~OwnedDialog() { DestroyWindow(owner.GetHWND()); }
+    bool IsOpen() const { return IsWindow(owner.GetHWND()) && IsWindow(dialog.GetHWND()); }
+
+    RecordingWnd owner{L"TestOwner", L"Owner.xml"};
+    RecordingWnd dialog{L"TestDialog", L"Dialog.xml"};
+};
+
 TEST_F(DialogWindowTest, CreateLoadsTheSkinAsksForUnknownTagsThenInitsBeforeReturning) {
     RecordingWnd wnd(L"TestDialog", L"Dialog.xml");
     wnd.onInit = [](RecordingWnd& self) {
@@ -91,10 +104,10 @@ TEST_F(DialogWindowTest, ModalRunReturnsTheCloseCodeAndTheLibrarysOwnCloseGivesZ
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        RecordingWnd owner(L"TestOwner", L"Owner.xml");
-        ASSERT_NE(owner.Create(nullptr, L"", kPopupStyle, kPopupExStyle), nullptr);
-        RecordingWnd dialog(L"TestDialog", L"Dialog.xml");
-        ASSERT_NE(dialog.Create(owner.GetHWND(), L"", kPopupStyle, kPopupExStyle), nullptr);
+        OwnedDialog pair;
+        ASSERT_TRUE(pair.IsOpen());
+        RecordingWnd& owner = pair.owner;
+        RecordingWnd& dialog = pair.dialog;
         bool ran = false;
         driver_.WhenModal(L"TestDialog", [&](UiWindow& window) {
             ran = true;
@@ -106,8 +119,87 @@ TEST_F(DialogWindowTest, ModalRunReturnsTheCloseCodeAndTheLibrarysOwnCloseGivesZ
         EXPECT_TRUE(ran);
         EXPECT_FALSE(IsWindow(dialog.GetHWND()));
         EXPECT_TRUE(IsWindowEnabled(owner.GetHWND()));
-        DestroyWindow(owner.GetHWND());
     }
+}
+
+// Escape pressed in a modal dialog: the window's own handlers see the key before the
+// library's close, which comes only when none of them took it. A dialog still open after
+// the key is closed with 2.
+TEST_F(DialogWindowTest, TheWindowsHandlersSeeAKeyBeforeTheLibrarysEscapeClose) {
+    using Prepare = std::function<void(RecordingWnd&)>;
+    const Prepare nothing = [](RecordingWnd&) {};
+    const Prepare closeWithOne = [](RecordingWnd& w) {
+        w.onCustomKey = [](RecordingWnd& self, WPARAM key) { self.Close(key == VK_ESCAPE ? 1 : 3); };
+    };
+    const std::vector<std::string> allStages = {"filter", "slot", "custom"};
+    struct Case {
+        const char* how;
+        Prepare prepare;
+        bool posted;  // through the thread's queue and the modal loop, else the test driver
+        std::vector<std::string> stages;
+        UINT expected;
+    } cases[] = {
+        {"nobody takes it", nothing, false, allStages, 0},
+        {"nobody takes it, from the queue", nothing, true, allStages, 0},
+        {"HandleCustomMessage closes with 1 and passes it on", closeWithOne, false, allStages, 1},
+        {"the same from the queue", closeWithOne, true, allStages, 1},
+        {"HandleCustomMessage takes it", [](RecordingWnd& w) { w.takeKeysAt = {"custom"}; }, false, allStages,
+         2},
+        {"OnKeyDown takes it",
+         [](RecordingWnd& w) { w.takeKeysAt = {"slot"}; },
+         false,
+         {"filter", "slot"},
+         2},
+        {"the pre-message filter takes it",
+         [](RecordingWnd& w) { w.takeKeysAt = {"filter"}; },
+         false,
+         {"filter"},
+         2},
+        {"HandleMessage swallows every key-down",
+         [](RecordingWnd& w) { w.swallowKeyDown = true; },
+         true,
+         {"filter", "HandleMessage"},
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        OwnedDialog pair;
+        ASSERT_TRUE(pair.IsOpen());
+        RecordingWnd& dialog = pair.dialog;
+        c.prepare(dialog);
+        driver_.WhenModal(L"TestDialog", [&](UiWindow& window) {
+            if (c.posted) {
+                ASSERT_TRUE(PostMessageW(window.Handle(), WM_KEYDOWN, VK_ESCAPE, 1));
+                driver_.Pump();
+            } else {
+                EXPECT_TRUE(window.PressKey(VK_ESCAPE));
+                driver_.Pump();
+            }
+            EXPECT_EQ(dialog.keyStages, c.stages);
+            if (window.IsOpen()) {
+                dialog.Close(2);
+            }
+        });
+        EXPECT_EQ(dialog.ShowModal(), c.expected);
+        EXPECT_TRUE(pair.owner.keyStages.empty()) << "the owner's handlers see nothing of its dialog's keys";
+    }
+}
+
+TEST_F(DialogWindowTest, AChildWindowsKeysReachThePreMessageFilterOfTheWindowItLiesIn) {
+    WNDCLASSEXW plain;
+    plain.lpfnWndProc = DefWindowProcW;
+    plain.lpszClassName = L"TestNativeChild";
+    RegisterClassExW(&plain);
+    RecordingWnd dialog(L"TestDialog", L"Dialog.xml");
+    ASSERT_NE(dialog.Create(nullptr, L"", kPopupStyle, kPopupExStyle), nullptr);
+    HWND child = CreateWindowExW(0, L"TestNativeChild", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20,
+                                 dialog.GetHWND(), nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    dialog.takeKeysAt = {"filter"};
+    ASSERT_TRUE(PostMessageW(child, WM_KEYDOWN, VK_ESCAPE, 1));
+    driver_.Pump();
+    EXPECT_EQ(dialog.keyStages, (std::vector<std::string>{"filter"}));
+    DestroyWindow(dialog.GetHWND());
 }
 
 TEST_F(DialogWindowTest, AWindowThatHandlesItsCloseStaysOpen) {

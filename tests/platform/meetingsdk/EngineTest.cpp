@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "meetingsdk/Sdk.h"
@@ -278,7 +280,7 @@ TEST_F(EngineTest, TheMeetingWindowsLiveAsLongAsTheMeeting) {
     HWND panel = fake::ControlPanel();
     wchar_t className[64] = {};
     GetClassNameW(panel, className, 64);
-    EXPECT_STREQ(className, L"HLVControlPanelClass");
+    EXPECT_STREQ(className, HLVSDK::kControlPanelClass);
     EXPECT_EQ(GetParent(panel), first);
     EXPECT_TRUE(IsWindowVisible(first));
 
@@ -286,6 +288,132 @@ TEST_F(EngineTest, TheMeetingWindowsLiveAsLongAsTheMeeting) {
     ASSERT_TRUE(PumpUntil([this] { return meeting_->GetMeetingStatus() == HLVSDK::MEETING_STATUS_ENDED; }));
     EXPECT_FALSE(IsWindow(first));
     EXPECT_FALSE(IsWindow(panel));
+}
+
+// What the subtitle windows read of the engine's windows: the panel found among the meeting
+// window's descendants by its class, and both client areas on the screen.
+TEST_F(EngineTest, TheMeetingWindowHoldsItsControlPanelAlongItsBottomEdgeAsItsSizeChanges) {
+    JoinMeeting();
+    HWND meeting = fake::MeetingWindow();
+    wchar_t className[64] = {};
+    GetClassNameW(meeting, className, 64);
+    EXPECT_STREQ(className, HLVSDK::kMeetingWindowClass);
+    struct Search {
+        HWND panel = nullptr;
+    } search;
+    EnumChildWindows(
+        meeting,
+        [](HWND window, LPARAM lParam) -> BOOL {
+            char name[1024];
+            GetClassNameA(window, name, sizeof name);
+            const std::wstring wanted = HLVSDK::kControlPanelClass;
+            if (std::string(name) == std::string(wanted.begin(), wanted.end()))
+                reinterpret_cast<Search*>(lParam)->panel = window;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    ASSERT_EQ(search.panel, fake::ControlPanel()) << "found by its class name read as narrow text";
+
+    struct Case {
+        RECT placed;
+        POINT clientOrigin;
+        std::vector<LONG> panelRect;  // in the meeting window's client area
+    } cases[] = {
+        {RECT{160, 90, 1440, 810}, {160, 90}, {0, 660, 1280, 720}},  // as the engine opens it
+        {RECT{100, 50, 1380, 770}, {100, 50}, {0, 660, 1280, 720}},
+        {RECT{0, 0, 1000, 600}, {0, 0}, {0, 540, 1000, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placed.left);
+        ASSERT_TRUE(MoveWindow(meeting, c.placed.left, c.placed.top, c.placed.right - c.placed.left,
+                               c.placed.bottom - c.placed.top, TRUE));
+        POINT origin{0, 0};
+        ASSERT_TRUE(ClientToScreen(meeting, &origin));
+        EXPECT_EQ(origin.x, c.clientOrigin.x);
+        EXPECT_EQ(origin.y, c.clientOrigin.y);
+        RECT panel;
+        ASSERT_TRUE(GetWindowRect(search.panel, &panel));
+        POINT corner{panel.left, panel.top};
+        ScreenToClient(meeting, &corner);
+        EXPECT_EQ((std::vector<LONG>{corner.x, corner.y, corner.x + panel.right - panel.left,
+                                     corner.y + panel.bottom - panel.top}),
+                  c.panelRect);
+    }
+    EXPECT_TRUE(IsWindowVisible(search.panel));
+    ShowWindow(search.panel, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(search.panel));
+}
+
+struct HookedMessages : HLVSDK::IUIHookerEvent {
+    void onUIActionNotify(int kind, MSG message) override { seen.push_back({kind, message}); }
+    // The messages of one kind of window, as numbers.
+    std::vector<UINT> Of(int kind) const {
+        std::vector<UINT> numbers;
+        for (const auto& [k, message] : seen)
+            if (k == kind)
+                numbers.push_back(message.message);
+        return numbers;
+    }
+    std::vector<std::pair<int, MSG>> seen;
+};
+
+TEST_F(EngineTest, WhileHookingRunsTheMeetingWindowsMovesShowsAndEndAreReported) {
+    JoinMeeting();
+    HLVSDK::IUIHooker* hooker = nullptr;
+    ASSERT_EQ(HLVSDK::RetrieveUIHooker(&hooker), HLVSDK::SDKERR_OK);
+    HookedMessages hooked;
+    hooker->SetEvent(&hooked);
+    HWND meeting = fake::MeetingWindow();
+    HWND panel = fake::ControlPanel();
+    MoveWindow(meeting, 10, 10, 1280, 720, TRUE);
+    win32::testing::PumpPending();
+    EXPECT_TRUE(hooked.seen.empty()) << "nothing before hooking starts";
+
+    ASSERT_EQ(hooker->Start(), HLVSDK::SDKERR_OK);
+    MoveWindow(meeting, 100, 50, 1280, 720, TRUE);
+    EXPECT_TRUE(hooked.seen.empty()) << "reports arrive later, on the engine's main thread";
+    ASSERT_TRUE(PumpUntil([&] { return hooked.Of(HLVSDK::HOOKED_WINDOW_MEETING).size() >= 2; }));
+    std::vector<UINT> moved = hooked.Of(HLVSDK::HOOKED_WINDOW_MEETING);
+    EXPECT_NE(std::find(moved.begin(), moved.end(), WM_MOVE), moved.end());
+    for (const auto& [kind, message] : hooked.seen) {
+        EXPECT_EQ(message.hwnd, meeting);
+        if (message.message == WM_MOVE) {
+            EXPECT_EQ(message.lParam, MAKELPARAM(100, 50));
+        }
+        if (message.message == WM_WINDOWPOSCHANGED) {
+            EXPECT_EQ(message.lParam, 0) << "no pointer outlives its message";
+        }
+    }
+
+    win32::testing::PumpPending();
+    hooked.seen.clear();
+    MoveWindow(meeting, 100, 50, 1000, 600, TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return !hooked.Of(HLVSDK::HOOKED_WINDOW_CONTROL_PANEL).empty(); }));
+    std::vector<UINT> panelMessages = hooked.Of(HLVSDK::HOOKED_WINDOW_CONTROL_PANEL);
+    EXPECT_NE(std::find(panelMessages.begin(), panelMessages.end(), WM_WINDOWPOSCHANGED), panelMessages.end())
+        << "the panel followed the new size";
+    std::vector<UINT> sized = hooked.Of(HLVSDK::HOOKED_WINDOW_MEETING);
+    EXPECT_NE(std::find(sized.begin(), sized.end(), WM_SIZE), sized.end());
+
+    win32::testing::PumpPending();
+    hooked.seen.clear();
+    ShowWindow(meeting, SW_HIDE);
+    ASSERT_TRUE(PumpUntil([&] { return !hooked.seen.empty(); }));
+    ASSERT_EQ(hooked.seen.front().second.message, static_cast<UINT>(WM_SHOWWINDOW));
+    EXPECT_EQ(hooked.seen.front().second.wParam, 0u) << "hidden";
+
+    win32::testing::PumpPending();
+    hooked.seen.clear();
+    ASSERT_EQ(meeting_->Leave(false), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([&] {
+        std::vector<UINT> ended = hooked.Of(HLVSDK::HOOKED_WINDOW_MEETING);
+        return std::find(ended.begin(), ended.end(), WM_DESTROY) != ended.end();
+    })) << "the meeting window's end is still reported";
+    win32::testing::PumpPending();
+    std::vector<UINT> panelEnd = hooked.Of(HLVSDK::HOOKED_WINDOW_CONTROL_PANEL);
+    EXPECT_NE(std::find(panelEnd.begin(), panelEnd.end(), WM_DESTROY), panelEnd.end());
+    EXPECT_FALSE(IsWindow(panel));
+    EXPECT_FALSE(fake::IsHooking()) << "leaving the meeting ends hooking";
 }
 
 struct AudioSink : HLVSDK::IAudioRawDataDelegate {
@@ -353,6 +481,40 @@ TEST_F(EngineTest, NetworkQuestionsReachTheHandlerAndCertificatesCanOnlyBeDeclin
     EXPECT_EQ(proxy->userName, L"proxy-user");
     EXPECT_EQ(fake::CallCount("network.ConfigureProxy"), 1);
     EXPECT_EQ(HLVSDK::DestroyNetworkConnectionHelper(helper), HLVSDK::SDKERR_OK);
+}
+
+struct CalloutEvents : HLVSDK::IMeetingH323HelperEvent {
+    void onCalloutStatusNotify(int status) override { statuses.push_back(status); }
+    void onParingH323Result(int, uint64_t) override {}
+    std::vector<int> statuses;
+};
+
+TEST_F(EngineTest, AnAcceptedCallOutRingsThenEndsAndARefusedOneReportsNothing) {
+    JoinMeeting();
+    HLVSDK::IMeetingH323Helper* h323 = meeting_->GetH323Helper();
+    ASSERT_NE(h323, nullptr);
+    CalloutEvents events;
+    ASSERT_EQ(h323->SetEvent(&events), HLVSDK::SDKERR_OK);
+
+    for (const wchar_t* unreachable : {L"", L"room-7.example", L"192.0.2.300", L"１９２.0.2.1"}) {
+        HLVSDK::CustomizedH323Device device(L"Room 7", unreachable, L"", HLVSDK::H323_DEVICE_H323);
+        EXPECT_EQ(h323->CallOutH323(&device), HLVSDK::SDKERR_INVALID_ARGUMENT);
+    }
+    EXPECT_EQ(h323->CallOutH323(nullptr), HLVSDK::SDKERR_INVALID_ARGUMENT);
+
+    HLVSDK::CustomizedH323Device room(L"Room 7", L"192.0.2.7", L"", HLVSDK::H323_DEVICE_H323);
+    ASSERT_EQ(h323->CallOutH323(&room), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([&] { return events.statuses.size() == 2; }));
+    EXPECT_EQ(events.statuses,
+              (std::vector<int>{HLVSDK::H323_CALLOUT_RINGING, HLVSDK::H323_CALLOUT_SUCCESS}));
+
+    fake::SetCalloutSequence({HLVSDK::H323_CALLOUT_TIMEOUT});
+    HLVSDK::CustomizedH323Device sip(L"Room 8", L"2001:db8::8", L"", HLVSDK::H323_DEVICE_SIP);
+    ASSERT_EQ(h323->CallOutH323(&sip), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([&] { return events.statuses.size() == 3; }));
+    EXPECT_EQ(events.statuses.back(), HLVSDK::H323_CALLOUT_TIMEOUT);
+    EXPECT_EQ(fake::LastCall("h323.CallOutH323")->arguments, "Room 8,2001:db8::8,2");
+    h323->SetEvent(nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "TestWindow.h"
@@ -84,6 +85,79 @@ TEST_F(Screen, SetScreenChangesMetricsWorkAreaAndDpi) {
     GetCursorPos(&cursor);
     EXPECT_EQ(cursor.x, 300);
     EXPECT_EQ(cursor.y, 200);
+}
+
+TEST_F(Screen, AMonitorsNewDpiReachesEveryTopLevelWindowOnItAsDpiChanged) {
+    win32::testing::SetMonitors({
+        {RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}, 96, true},
+        {RECT{1920, 0, 3840, 1080}, RECT{1920, 0, 3840, 1040}, 96, false},
+    });
+    TestWindow shown(nullptr, WS_POPUP | WS_VISIBLE);
+    MoveWindow(shown.hwnd(), 100, 50, 400, 301, FALSE);
+    TestWindow hidden(nullptr, WS_POPUP);
+    MoveWindow(hidden.hwnd(), 1000, 500, 200, 100, FALSE);
+    TestWindow owned(shown.hwnd(), WS_POPUP);
+    TestWindow child(shown.hwnd(), WS_CHILD | WS_VISIBLE);
+    TestWindow elsewhere(nullptr, WS_POPUP | WS_VISIBLE);
+    MoveWindow(elsewhere.hwnd(), 2000, 100, 400, 300, FALSE);
+    win32test::WindowThread otherThread;
+    UINT dpiInHandler = 0;
+    shown.OnMessage([&](TestWindow& self, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_DPICHANGED)
+            dpiInHandler = GetDpiForWindow(self.hwnd());
+        return std::nullopt;
+    });
+    for (TestWindow* window : {&shown, &hidden, &owned, &child, &elsewhere, &otherThread.window()})
+        window->ClearLog();
+
+    HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    ASSERT_TRUE(win32::testing::SetMonitorDpi(primary, 144));
+    EXPECT_EQ(dpiInHandler, 144u) << "the monitor has its new DPI when the window hears of it";
+    ASSERT_EQ(shown.Count(WM_DPICHANGED), 1u);
+    win32test::Received received = shown.Only(WM_DPICHANGED).front();
+    EXPECT_EQ(received.wParam, MAKEWPARAM(144, 144));
+    EXPECT_NE(received.lParam, 0) << "the suggested rectangle";
+    EXPECT_EQ(hidden.Count(WM_DPICHANGED), 1u) << "hidden windows too";
+    EXPECT_EQ(owned.Count(WM_DPICHANGED), 1u) << "an owned pop-up is a top-level window";
+    EXPECT_EQ(child.Count(WM_DPICHANGED), 0u) << "child windows hear it from their top-level window";
+    EXPECT_EQ(elsewhere.Count(WM_DPICHANGED), 0u) << "another monitor's window";
+    EXPECT_EQ(otherThread.window().Count(WM_DPICHANGED), 1u)
+        << "sent across threads, handled before the return";
+    EXPECT_EQ(GetDpiForWindow(elsewhere.hwnd()), 96u);
+
+    ASSERT_TRUE(win32::testing::SetMonitorDpi(primary, 144));
+    EXPECT_EQ(shown.Count(WM_DPICHANGED), 1u) << "the same DPI again changes nothing";
+    EXPECT_FALSE(win32::testing::SetMonitorDpi(reinterpret_cast<HMONITOR>(0x1234), 120));
+    EXPECT_FALSE(win32::testing::SetMonitorDpi(primary, 0));
+}
+
+TEST_F(Screen, TheSuggestedRectangleKeepsTheCornerAndScalesTheSize) {
+    struct Case {
+        UINT from;
+        UINT to;
+        RECT window;
+        std::vector<LONG> suggested;
+    } cases[] = {
+        {96, 144, RECT{100, 50, 500, 351}, {100, 50, 700, 502}},
+        {144, 96, RECT{100, 50, 700, 502}, {100, 50, 500, 351}},
+        {96, 120, RECT{-20, 10, 80, 110}, {-20, 10, 105, 135}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        win32::testing::SetScreen(1920, 1080, c.from);
+        TestWindow window(nullptr, WS_POPUP | WS_VISIBLE);
+        MoveWindow(window.hwnd(), c.window.left, c.window.top, c.window.right - c.window.left,
+                   c.window.bottom - c.window.top, FALSE);
+        std::vector<LONG> suggested;
+        window.OnMessage([&](TestWindow&, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+            if (message == WM_DPICHANGED)
+                suggested = Corners(*reinterpret_cast<const RECT*>(lParam));
+            return std::nullopt;
+        });
+        ASSERT_TRUE(
+            win32::testing::SetMonitorDpi(MonitorFromWindow(window.hwnd(), MONITOR_DEFAULTTONULL), c.to));
+        EXPECT_EQ(suggested, c.suggested);
+    }
 }
 
 TEST(MessageBoxes, AnswerTheScriptedButtonOrTheFirstOneAndAreRecorded) {

@@ -376,4 +376,27 @@ TEST(Windows, HandlesOfNoLocalWindowGoToTheRemoteProvider) {
     EXPECT_FALSE(IsWindow(other));
 }
 
+TEST(Windows, CaretCallsAreRecordedInOrderAndADestroyedWindowsFail) {
+    win32::testing::ClearCaretCalls();
+    TestWindow window;
+    HWND gone;
+    {
+        TestWindow closed;
+        gone = closed.hwnd();
+    }
+    EXPECT_TRUE(HideCaret(window.hwnd()));
+    EXPECT_TRUE(HideCaret(nullptr));
+    EXPECT_TRUE(ShowCaret(window.hwnd()));
+    EXPECT_FALSE(HideCaret(gone));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_FALSE(ShowCaret(gone));
+    std::vector<std::pair<HWND, bool>> calls;
+    for (const win32::testing::CaretCall& call : win32::testing::CaretCalls())
+        calls.emplace_back(call.window, call.show);
+    EXPECT_EQ(calls, (std::vector<std::pair<HWND, bool>>{
+                         {window.hwnd(), false}, {nullptr, false}, {window.hwnd(), true}}));
+    win32::testing::ClearCaretCalls();
+    EXPECT_TRUE(win32::testing::CaretCalls().empty());
+}
+
 }  // namespace
