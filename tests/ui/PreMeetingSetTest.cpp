@@ -6,7 +6,8 @@
 
 #include "core/GlobalData.h"
 #include "duilib/Option.h"
-#include "ui/SmallDialogsFixture.h"
+#include "ui/DialogFrameFixture.h"
+#include "ui/MainWindowProbe.h"
 #include "ui/dialogs/PreMeetingSetFrame.h"
 #include "ui/dialogs/WndCloseCode.h"
 
@@ -18,7 +19,7 @@ class PreMeetingSetTest : public uitest::DialogFrameTest {
 protected:
     void SetUp() override {
         uitest::DialogFrameTest::SetUp();
-        ASSERT_TRUE(main_.Open());
+        ASSERT_TRUE(main_.Open(nullptr, RECT{100, 100, 1100, 800}));
         AllowRows(true, true);
     }
     void TearDown() override {
@@ -39,7 +40,7 @@ protected:
         return option != nullptr && option->IsSelected();
     }
 
-    uitest::MainWndStandIn main_;
+    uitest::MainWindowProbe main_;
 };
 
 TEST_F(PreMeetingSetTest, TheSwitchesShowTheSeedAndEachClickInvertsItsState) {

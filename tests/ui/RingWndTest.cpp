@@ -8,7 +8,7 @@
 
 #include "core/WindowMessages.h"
 #include "ui/DialogLanguage.h"
-#include "ui/SmallDialogsFixture.h"
+#include "ui/SkinWithout.h"
 #include "ui/dialogs/RingWnd.h"
 #include "ui/dialogs/WndCloseCode.h"
 #include "win32/testing/ManualClock.h"

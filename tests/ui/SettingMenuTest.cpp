@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "ui/SmallDialogsFixture.h"
+#include "ui/DialogFrameFixture.h"
+#include "ui/MainWindowProbe.h"
 #include "ui/dialogs/SettingMenuWnd.h"
 #include "ui/dialogs/WndCloseCode.h"
 
@@ -18,7 +19,7 @@ class SettingMenuTest : public uitest::DialogFrameTest {
 protected:
     void SetUp() override {
         uitest::DialogFrameTest::SetUp();
-        ASSERT_TRUE(main_.Open());
+        ASSERT_TRUE(main_.Open(nullptr, RECT{100, 100, 1100, 800}));
     }
     void TearDown() override {
         DestroyWindow(main_.GetHWND());
@@ -32,7 +33,7 @@ protected:
         return menu.ShowModal();
     }
 
-    uitest::MainWndStandIn main_;
+    uitest::MainWindowProbe main_;
 };
 
 TEST_F(SettingMenuTest, EachItemAsksTheMainWindowForItsActionAndTheMenuStaysOpen) {

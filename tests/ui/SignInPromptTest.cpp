@@ -6,13 +6,14 @@
 #include <string>
 
 #include "core/GlobalData.h"
-#include "net/HttpHooks.h"
+#include "net/ClientServicesHome.h"
 #include "net/HttpRequest.h"
 #include "net/TlsClientContext.h"
 #include "support/CheckInEndpoint.h"
 #include "support/TestService.h"
 #include "ui/DialogLanguage.h"
-#include "ui/SmallDialogsFixture.h"
+#include "ui/MainWindowProbe.h"
+#include "ui/SkinWithout.h"
 #include "ui/dialogs/SignInToPromptWnd.h"
 #include "win32/testing/ManualClock.h"
 #include "win32/testing/ScreenSetup.h"
@@ -29,7 +30,7 @@ class SignInPromptTest : public uitest::DialogFrameTest {
 protected:
     void SetUp() override {
         uitest::DialogFrameTest::SetUp();
-        ASSERT_TRUE(main_.Open());
+        ASSERT_TRUE(main_.Open(nullptr, RECT{100, 100, 1100, 800}));
     }
     void TearDown() override {
         DestroyWindow(main_.GetHWND());
@@ -41,7 +42,7 @@ protected:
         return prompt.Create(nullptr, L"签到", kDialogStyle, kTopmostExStyle) != nullptr;
     }
 
-    uitest::MainWndStandIn main_;
+    uitest::MainWindowProbe main_;
 };
 
 TEST_F(SignInPromptTest, TheCountdownShowsMinutesAndSecondsWithTwoDigitsAtLeast) {
@@ -179,6 +180,7 @@ class CheckInTest : public SignInPromptTest {
 protected:
     void SetUp() override {
         SignInPromptTest::SetUp();
+        nettest::PointEndpointsAt({{"ApiHost", service_.Port()}});
         ASSERT_TRUE(net::InstallClientTlsContext(testsupport::TestCertificates::Get().caFile));
         LoginUserInfo user;
         user.UserId = L"u-1";
@@ -197,17 +199,16 @@ protected:
         EXPECT_TRUE(window.Click(L"sign_in_button"));
         EXPECT_TRUE(driver_.PumpUntil([&] { return !window.IsOpen(); })) << "the prompt closes either way";
         driver_.Pump();
-        for (const uitest::Received& received : main_.messages)
+        for (const uitest::ReceivedMessage& received : main_.messages)
             if (received.message == WM_UI_TOAST) {
                 EXPECT_EQ(received.lParam, 3000);
-                return received.text;
+                return received.text.value_or(L"");
             }
         return L"";
     }
 
     testsupport::TestService service_{testsupport::TestService::Https};
     testsupport::CheckInEndpoint checkIn_{service_};
-    uitest::TestSettings settings_{{{"Endpoints.ApiHost", "127.0.0.1:" + std::to_string(service_.Port())}}};
 };
 
 TEST_F(CheckInTest, TheCheckInIsSentWithTheMeetingTheOrderAndTheToken) {

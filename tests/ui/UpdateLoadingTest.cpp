@@ -8,7 +8,7 @@
 
 #include "core/WindowMessages.h"
 #include "duilib/Progress.h"
-#include "ui/SmallDialogsFixture.h"
+#include "ui/SkinWithout.h"
 #include "ui/dialogs/UpdateLoadingWnd.h"
 #include "ui/dialogs/WndCloseCode.h"
 #include "win32/testing/ManualClock.h"

@@ -4,3 +4,12 @@ halvo_test(ui_small_dialogs_test LABEL ui
     SOURCES RingWndTest.cpp SignInPromptTest.cpp SettingMenuTest.cpp PreMeetingSetTest.cpp UpdateLoadingTest.cpp
     DEPS test_support ui_dialogs duilib_testing win32_testing winmm_testing)
 halvo_ui_skin_archive(ui_small_dialogs_test)
+halvo_test(ui_small_dialogs_english_test LABEL ui
+    SOURCES SmallDialogsEnglishTest.cpp
+    DEPS test_support ui_dialogs duilib_testing win32_testing)
+halvo_ui_skin_archive(ui_small_dialogs_english_test)
+# The network tool against the test service.
+halvo_test(ui_network_tool_test LABEL ui
+    SOURCES NetworkToolTest.cpp
+    DEPS test_support ui_dialogs duilib_testing win32_testing)
+halvo_ui_skin_archive(ui_network_tool_test)
