@@ -33,6 +33,12 @@ constexpr UINT WM_SHOW_ERROR_TEXT = 2446;
 // finished.
 constexpr UINT WM_CLOSE_DONE = 2450;
 
+// Main window: the live subtitles stored a line; wParam 0 after a final line, 1 after a
+// pending one, lParam 0. WM_SUBTITLE_LINE shows it in the subtitle windows and comes first;
+// WM_IM_SEND_SUBTITLE sends it to the meeting's IM group.
+constexpr UINT WM_IM_SEND_SUBTITLE = 2235;
+constexpr UINT WM_SUBTITLE_LINE = 2724;
+
 // The ring window, the check-in prompt, the settings menu, the update progress, the
 // question window and the network tool.
 constexpr UINT WM_WEB_LOAD_END = 2125;     // wParam: browser id; lParam: heap browser string (the URL)
