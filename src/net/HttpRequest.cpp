@@ -17,10 +17,10 @@
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/Redact.h"
-#include "core/RunningThreads.h"
 #include "core/Settings.h"
 #include "core/SystemHelpers.h"
 #include "core/Text.h"
+#include "core/ThreadCount.h"
 #include "core/TimeHelpers.h"
 #include "net/ClientSession.h"
 #include "net/HttpHooks.h"
@@ -34,8 +34,8 @@ constexpr char kAppId[] = "52220657";
 constexpr std::size_t kDefaultMaxReplyBytes = 16u << 20;
 constexpr std::size_t kReadBlockBytes = 8192;
 
-RunningThreads& Workers() {
-    static auto* workers = new RunningThreads;  // outlives detached threads at exit
+ThreadCount& Workers() {
+    static auto* workers = new ThreadCount;  // outlives detached threads at exit
     return *workers;
 }
 
@@ -235,7 +235,7 @@ Json::Value Request(const std::wstring& baseUrl, const std::wstring& path, const
 namespace net {
 
 bool WaitForIdleRequests(std::chrono::milliseconds timeout) {
-    return Workers().WaitForIdle(timeout);
+    return Workers().WaitForNone(timeout);
 }
 
 }  // namespace net

@@ -1,6 +1,6 @@
 #include "ui/dialogs/NetworkDetectionPass.h"
 
-#include "core/RunningThreads.h"
+#include "core/ThreadCount.h"
 #include "win32/Message.h"
 
 void NetworkDetectionPass::Cancel() {
@@ -26,8 +26,8 @@ namespace network_detection {
 
 namespace {
 
-RunningThreads& Threads() {
-    static auto* running = new RunningThreads;  // outlives detached threads at exit
+ThreadCount& Threads() {
+    static auto* running = new ThreadCount;  // outlives detached threads at exit
     return *running;
 }
 
@@ -42,7 +42,7 @@ void ThreadEnded() {
 }
 
 bool WaitForIdleThreads(std::chrono::milliseconds timeout) {
-    return Threads().WaitForIdle(timeout);
+    return Threads().WaitForNone(timeout);
 }
 
 }  // namespace network_detection
