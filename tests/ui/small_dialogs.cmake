@@ -13,3 +13,8 @@ halvo_test(ui_network_tool_test LABEL ui
     SOURCES NetworkToolTest.cpp
     DEPS test_support ui_dialogs duilib_testing win32_testing)
 halvo_ui_skin_archive(ui_network_tool_test)
+# The question window's browser control against the test service's pages.
+halvo_test(ui_question_window_test LABEL ui
+    SOURCES QuestionWndTest.cpp
+    DEPS test_support ui_dialogs cef_testing duilib_testing win32_testing)
+halvo_ui_skin_archive(ui_question_window_test)
