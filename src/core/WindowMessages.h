@@ -27,37 +27,33 @@ constexpr UINT WM_UI_BLOCK_FIRST = 2424;              // user-interface commands
 constexpr UINT WM_SUBTITLE_FRAME_BLOCK_FIRST = 2625;  // the engine's window, 2625 to 2722
 constexpr UINT WM_SUBTITLE_FRAME_BLOCK_LAST = 2722;
 
-// User-interface commands to the main window (no payload unless told).
-constexpr UINT WM_UI_CHANGE_PASSWORD = 2425;  // open the change-password window
-constexpr UINT WM_UI_LOGOUT_CONFIRM = 2426;   // ask whether to log out
-constexpr UINT WM_UI_SETTINGS = 2429;         // the engine's settings dialog
-constexpr UINT WM_UI_ABOUT = 2431;
-constexpr UINT WM_UI_FEEDBACK = 2432;
+// User-interface commands to the main window (no payload unless told; the settings menu's
+// own are below).
+constexpr UINT WM_UI_CHANGE_PASSWORD = 2425;      // open the change-password window
+constexpr UINT WM_UI_LOGOUT_CONFIRM = 2426;       // ask whether to log out
 constexpr UINT WM_UI_PASSWORD_RESET_DONE = 2435;  // the password was reset here: sign out
 constexpr UINT WM_UI_SDK_LOGGED_OUT = 2438;       // the engine logged out: close with the log-out code
 constexpr UINT WM_UI_TOAST = 2442;                // wParam: heap std::wstring; lParam: milliseconds
-constexpr UINT WM_UI_QUESTION = 2443;             // the help page in the system's browser
 constexpr UINT WM_UI_JOIN_BY_LINK = 2444;         // serve the launch link of the session
 constexpr UINT WM_UI_ACCOUNT_EXPIRED = 2445;      // the session is no longer valid
 // Main window: a modal notice; a dialog: a text under its inputs. wParam: heap std::wstring
 // (the main window also gets the milliseconds in lParam).
 constexpr UINT WM_SHOW_ERROR_TEXT = 2446;
 constexpr UINT WM_UI_ALREADY_IN_MEETING = 2447;  // wParam: heap JoinMeetingInfo (copy of the slot)
-// A dialog closes itself with CLOSE_CODE_DEFAULT.
+// A dialog closes itself with CLOSE_CODE_DEFAULT; to the update progress: the download has
+// finished.
 constexpr UINT WM_CLOSE_DONE = 2450;
 constexpr UINT WM_UI_CHANGE_USER_NAME = 2457;  // open the change-name window
 constexpr UINT WM_UI_APPLY_OPTIONS = 2461;     // wParam the user's mute-audio-on-join option
 constexpr UINT WM_UI_RELOGIN_SDK = 2463;       // authenticate the engine and log its account in
 constexpr UINT WM_UI_AUTH_NOT_COMPLETED = 2464;
 constexpr UINT WM_UI_JOIN_BY_LINK_HANDLER = 2466;  // show the meeting-password window
-constexpr UINT WM_UI_LOAD_ERROR = 2473;  // the sign-in of the main window failed
-constexpr UINT WM_UI_PRE_MEETING_SETTINGS = 2478;
+constexpr UINT WM_UI_LOAD_ERROR = 2473;            // the sign-in of the main window failed
 constexpr UINT WM_UI_MULTIMEDIA_PAUSED = 2481;
 // wParam: heap JoinMeetingInfo (copy of the slot); lParam: 1 while a meeting runs, else 0.
 constexpr UINT WM_UI_LINK_ADVANCE_MEETING = 2484;
 constexpr UINT WM_UI_RELOAD_TABS = 2485;
 constexpr UINT WM_UI_FRAUD_DETECT = 2486;  // fraud warning, lParam a heap std::wstring
-constexpr UINT WM_UI_NETWORK_DETECTION = 2487;
 constexpr UINT WM_KICKED_LOGOUT = 2489;    // the user refused to take the sign-in over
 constexpr UINT WM_KICKING_CONFIRM = 2490;  // wParam heap Json::Value (the reply's data), lParam mode
 constexpr UINT WM_UI_NOTICE = 2491;        // wParam: heap std::wstring; lParam: milliseconds (unused)
@@ -101,3 +97,17 @@ constexpr UINT WM_WEB_BROADCAST_STATUS = 2173;
 constexpr UINT WM_WEB_SIGN_IN_LIST = 2174;    // wParam std::wstring* JSON text
 constexpr UINT WM_WEB_SIGN_IN_STATUS = 2175;  // wParam std::wstring* JSON text
 constexpr UINT WM_WEB_USER_JOIN = 2180;       // wParam std::wstring*
+
+// The ring window, the check-in prompt, the settings menu, the update progress and the
+// network tool.
+constexpr UINT WM_UPDATE_PROGRESS = 2427;  // update progress: wParam the percent downloaded
+constexpr UINT WM_RING_CANCEL = 2483;  // ring window: wParam heap std::wstring, the withdrawn meeting's id
+constexpr UINT WM_NETDETECT_RESULT = 2488;  // network tool: wParam the probe target 1 to 5
+// Posted to the main window by its settings menu, no payload: open the window asked for.
+constexpr UINT WM_UI_SETTINGS = 2429;
+constexpr UINT WM_UI_CHECK_UPDATE = 2430;
+constexpr UINT WM_UI_ABOUT = 2431;
+constexpr UINT WM_UI_FEEDBACK = 2432;
+constexpr UINT WM_UI_QUESTION = 2443;
+constexpr UINT WM_UI_PRE_MEETING_SETTINGS = 2478;
+constexpr UINT WM_UI_NETWORK_DETECTION = 2487;

@@ -296,11 +296,11 @@ TEST_F(StartupTest, SigningInFromTheStoreTakesTheUserAndTheSubtitleSettingsWitho
         EXPECT_EQ(ReadDefaultConfig("EnableSubtitleInfo"), c.switchWritten ? "false" : "true");
         // Only the start-up's own requests: no sign-in went to the backend before the main
         // window, which then signs in again by token (and refreshes a contact token that has
-        // no expiry).
+        // no expiry) and loads its portal's pages.
         for (const std::string& path : RequestPaths())
             EXPECT_TRUE(path == "/v22/config/getConfig" || path == "/CollectLog/UploadFile" ||
                         path == "/CollectLog/UserOpLog" || path == "/v22/auth/loginByVToken" ||
-                        path == "/v22/auth/refreshCToken")
+                        path == "/v22/auth/refreshCToken" || path.rfind("/win/", 0) == 0)
                 << path;
         gdata::GlobalData::getInstance().setSubtitleStyle(SubtitleStyle());
     }

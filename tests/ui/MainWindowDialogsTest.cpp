@@ -1,16 +1,21 @@
 // The windows the main window opens for its menu and its notices: the engine's settings
 // dialog and its place, the multimedia-paused notice, the about window that a log-out closes,
 // and the help page that only a web address reaches.
+#include <algorithm>
 #include <string>
 
 #include "meeting/MeetingServiceMgr.h"
+#include "net/HttpRequest.h"
+#include "support/JsonBody.h"
 #include "ui/MainWindowFixture.h"
+#include "ui/dialogs/NetworkDetectioTool.h"
 #include "ui/main/ShellOpen.h"
 #include "win32/Screen.h"
 #include "win32/WindowPlacement.h"
 
 namespace {
 
+using testsupport::SessionEndpoints;
 using uitest::MainSession;
 using uitest::MainWindowTest;
 using uitest::UiWindow;
@@ -101,6 +106,180 @@ TEST_F(MainWindowTest, TheHelpPageOpensInTheSystemsBrowser) {
     EXPECT_EQ(shell[0].operation, L"open");
     EXPECT_EQ(shell[0].file, service_.WideBaseUrl() + L"notes/question.html");
     EXPECT_EQ(shell[0].showCommand, SW_SHOWNORMAL);
+}
+
+size_t FeedbackPageRequests(const testsupport::TestService& service) {
+    size_t pages = 0;
+    for (const auto& request : service.Requests())
+        pages += request.method == "GET" && request.path == "/win/feedback" ? 1 : 0;
+    return pages;
+}
+
+// After the sign-in, with the options reply applied: the user's options from now on are
+// `options`, the switches the pre-meeting settings window starts from.
+void SignedInWithOptions(MainSession& main, const OptionFlags& options) {
+    ASSERT_TRUE(main.Until([&] { return main.SignedIn(); }));
+    ASSERT_TRUE(net::WaitForIdleRequests(10s));
+    main.Until([] { return false; }, 100ms);
+    gdata::GlobalData::getInstance().setOptionFlags(options);
+    gdata::GlobalData::getInstance().setSubtitleStyle(SubtitleStyle());
+}
+
+TEST_F(MainWindowTest, ThePreMeetingSettingsSaveTheSwitchesHoweverTheWindowCloses) {
+    OptionFlags options;
+    options.EnableCMR = true;
+    options.SubtitleAndSummary = true;
+    options.EnableAutoStartCMR = true;
+    options.OpenVideoWatermark = true;
+    RunOne([&](MainSession& main) {
+        SignedInWithOptions(main, options);
+        main.driver.WhenModal(L"PreMeetingSetFrame", [](UiWindow& settings) {
+            EXPECT_TRUE(settings.IsSelected(L"cloud_record_btn"));
+            EXPECT_FALSE(settings.IsSelected(L"subtitle_btn"));
+            EXPECT_TRUE(settings.IsSelected(L"watermark_btn"));
+            EXPECT_TRUE(settings.Click(L"subtitle_btn"));
+            EXPECT_TRUE(settings.Click(L"title_close_btn"));
+        });
+        PostMessageW(main.Handle(), WM_UI_PRE_MEETING_SETTINGS, 0, 0);
+        ASSERT_TRUE(
+            main.Until([] { return gdata::GlobalData::getInstance().getOptionFlags().OpenSubtitle; }));
+        const OptionFlags saved = gdata::GlobalData::getInstance().getOptionFlags();
+        EXPECT_TRUE(saved.OpenSummary);
+        EXPECT_TRUE(saved.EnableAutoStartCMR);
+        EXPECT_TRUE(saved.OpenVideoWatermark);
+        const SubtitleStyle style = gdata::GlobalData::getInstance().getSubtitleStyle();
+        EXPECT_TRUE(style.isOpenSubtitles);
+        EXPECT_TRUE(style.isOpenSummary);
+        EXPECT_TRUE(style.isShowSubtitles);
+        EXPECT_TRUE(style.isOpenWatermark);
+        main.Close(CLOSE_CODE_QUIT);
+    });
+    auto request = session_.Requests(SessionEndpoints::kSetOptionPath).at(0);
+    const Json::Value body = testsupport::ParseJsonObject(request.body);
+    EXPECT_EQ(request.Header("v-token"), "token-of-ann");
+    EXPECT_EQ(body["Token"].asString(), "token-of-ann");
+    EXPECT_TRUE(body["AutoCloudRecord"].asBool());
+    EXPECT_TRUE(body["OpenSubtitle"].asBool());
+    EXPECT_TRUE(body["OpenSummary"].asBool());
+    EXPECT_TRUE(body["OpenVideoWatermark"].asBool());
+}
+
+TEST_F(MainWindowTest, DuringAMeetingTheSavedSwitchesLeaveTheSubtitleStyleAlone) {
+    OptionFlags options;
+    options.SubtitleAndSummary = true;
+    RunOne([&](MainSession& main) {
+        ASSERT_TRUE(main.EnterMeeting());
+        SignedInWithOptions(main, options);
+        main.driver.WhenModal(L"PreMeetingSetFrame", [](UiWindow& settings) {
+            EXPECT_TRUE(settings.Click(L"subtitle_btn"));
+            EXPECT_TRUE(settings.Click(L"close_btn"));
+        });
+        PostMessageW(main.Handle(), WM_UI_PRE_MEETING_SETTINGS, 0, 0);
+        ASSERT_TRUE(
+            main.Until([] { return gdata::GlobalData::getInstance().getOptionFlags().OpenSubtitle; }));
+        main.Until([] { return false; }, 100ms);
+        EXPECT_FALSE(gdata::GlobalData::getInstance().getSubtitleStyle().isOpenSubtitles);
+        EXPECT_FALSE(gdata::GlobalData::getInstance().getSubtitleStyle().isShowSubtitles);
+        main.Close(CLOSE_CODE_QUIT);  // leaves the meeting and closes at its end
+    });
+}
+
+TEST_F(MainWindowTest, ARefusedSaveShowsTheBackendsMessageAndEndsAnExpiredSignIn) {
+    // Another code: a toast of the code's text, else the backend's message.
+    session_.Answer(SessionEndpoints::kSetOptionPath,
+                    testsupport::Reply::Json(R"({"Code":5001,"Message":"Not now \u00e9"})"));
+    RunOne([&](MainSession& main) {
+        SignedInWithOptions(main, OptionFlags());
+        std::wstring toast;
+        main.driver.WhenModal(L"PreMeetingSetFrame",
+                              [](UiWindow& settings) { EXPECT_TRUE(settings.Click(L"close_btn")); });
+        main.driver.WhenModal(L"AlertWnd", [&](UiWindow& alert) {
+            toast = alert.Text(L"lbl_msg");
+            PostMessageW(alert.Handle(), WM_TIMER, 1, 0);  // its time is up
+        });
+        PostMessageW(main.Handle(), WM_UI_PRE_MEETING_SETTINGS, 0, 0);
+        ASSERT_TRUE(main.Until([&] { return !toast.empty(); }));
+        EXPECT_EQ(toast, L"Not now \u00e9");
+        main.Close(CLOSE_CODE_QUIT);
+    });
+    // 4006: the sign-in ends.
+    session_.Answer(SessionEndpoints::kSetOptionPath,
+                    testsupport::Reply::Json(R"({"Code":4006,"Message":"gone"})"));
+    std::wstring notice;
+    int toasts = 0;
+    uitest::ProgramRun run = RunOne([&](MainSession& main) {
+        SignedInWithOptions(main, OptionFlags());
+        main.driver.WhenModal(L"PreMeetingSetFrame",
+                              [](UiWindow& settings) { EXPECT_TRUE(settings.Click(L"close_btn")); });
+        main.driver.WhenModal(L"AlertWnd", [&](UiWindow&) { ++toasts; });
+        main.driver.WhenModal(L"ConfirmWnd", [&](UiWindow& window) {
+            notice = window.Text(L"logout_tips");
+            // The error toast comes while the notice is open, and no toast covers it.
+            main.Until([] { return false; }, 200ms);
+            EXPECT_TRUE(window.Click(L"accept_btn"));
+        });
+        PostMessageW(main.Handle(), WM_UI_PRE_MEETING_SETTINGS, 0, 0);
+    });
+    EXPECT_EQ(notice, L"账号信息已过期，请重新登录");
+    EXPECT_EQ(toasts, 0);
+    EXPECT_EQ(run.mainCloseCodes, (std::vector<int>{CLOSE_CODE_RELOGIN}));
+}
+
+TEST_F(MainWindowTest, TheSettingsMenuOpensAboveItsButtonAtEachDpi) {
+    for (UINT dpi : {96u, 144u}) {
+        SCOPED_TRACE(dpi);
+        win32::testing::SetScreen(1920, 1080, dpi);
+        RunOne([&](MainSession& main) {
+            const double scale = dpi / 96.0;
+            const RECT button = main.window.Control(L"settingbtn")->GetPos();
+            const RECT frame = main.window.Rect();
+            bool opened = false;
+            main.driver.WhenModal(L"SettingMenuWnd", [&](UiWindow& menu) {
+                opened = true;
+                const RECT rc = menu.Rect();
+                EXPECT_EQ(rc.left, static_cast<int>(frame.left + button.right + 8 * scale));
+                EXPECT_EQ(rc.top,
+                          std::max(0, static_cast<int>(frame.top + button.top - 229 * scale - 40 * scale)));
+                EXPECT_EQ(menu.Title(), L"设置菜单");
+                EXPECT_TRUE(menu.PressKey(VK_ESCAPE));
+            });
+            ASSERT_TRUE(main.window.Click(L"settingbtn"));
+            EXPECT_TRUE(opened);
+            main.Close(CLOSE_CODE_QUIT);
+        });
+        win32::testing::ResetScreen();
+    }
+}
+
+TEST_F(MainWindowTest, TheFeedbackPageOpensInItsWindowAndTheWindowsCloseClosesIt) {
+    uitest::ProgramRun run = RunOne([&](MainSession& main) {
+        bool closed = false;
+        main.driver.WhenModal(L"QuestionWnd", [&](UiWindow& feedback) {
+            EXPECT_EQ(feedback.Title(), L"QuestionWnd");
+            EXPECT_TRUE(main.Until([&] { return FeedbackPageRequests(service_) == 1; }));
+            main.Close(CLOSE_CODE_RELOGIN);
+            closed = main.Until([&] { return !feedback.IsOpen(); });
+        });
+        PostMessageW(main.Handle(), WM_UI_FEEDBACK, 0, 0);
+        ASSERT_TRUE(main.Until([&] { return closed; }));
+    });
+    EXPECT_EQ(run.mainCloseCodes, (std::vector<int>{CLOSE_CODE_RELOGIN}));
+}
+
+TEST_F(MainWindowTest, TheLanguageSwitchClosesAnOpenNetworkTool) {
+    CNetworkDetectioTool::SetProbeTimeout(200ms);
+    uitest::ProgramRun run = RunOne([&](MainSession& main) {
+        bool closed = false;
+        main.driver.WhenModal(L"CNetworkDetectioTool", [&](UiWindow& tool) {
+            main.frame.SwitchLanguage(L"zh-TW");
+            closed = main.Until([&] { return !tool.IsOpen(); });
+        });
+        PostMessageW(main.Handle(), WM_UI_NETWORK_DETECTION, 0, 0);
+        ASSERT_TRUE(main.Until([&] { return closed; }));
+    });
+    EXPECT_TRUE(CNetworkDetectioTool::WaitForIdleThreads(20s));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(LogText().find("MainForm close code=227"), std::string::npos);
 }
 
 TEST(ShellOpenTest, OnlyWebAddressesReachTheShell) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +141,17 @@ protected:
         user["ContactExpires"] = static_cast<Json::Int>(std::time(nullptr) + 3600);
         user["IsVip"] = false;
         return user;
+    }
+
+    // Makes the user a VIP on domains of its own on the test service ("vip-api", "vip-web");
+    // the returned module answers the user's own API.
+    std::unique_ptr<testsupport::SessionEndpoints> MakeVipUser() {
+        auto vip = std::make_unique<testsupport::SessionEndpoints>(service_, "/vip-api/");
+        user_["IsVip"] = true;
+        user_["ApiDomain"] = service_.BaseUrl() + "vip-api";
+        user_["H5Domain"] = service_.BaseUrl() + "vip-web";
+        vip->SetUser(user_);
+        return vip;
     }
 
     // Stores `user` as the local user, so the first pass signs in without the login window.

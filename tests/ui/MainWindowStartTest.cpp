@@ -29,18 +29,14 @@ TEST_F(MainWindowTest, ANonVipUserWorksOnTheServiceDefaults) {
 }
 
 TEST_F(MainWindowTest, AVipUserWorksOnItsOwnDomains) {
-    testsupport::SessionEndpoints vip(service_, "/vip-api/");
-    user_["IsVip"] = true;
-    user_["ApiDomain"] = service_.BaseUrl() + "vip-api";
-    user_["H5Domain"] = service_.BaseUrl() + "vip-web";
-    vip.SetUser(user_);
+    auto vip = MakeVipUser();
     RunOne([&](MainSession& main) {
         EXPECT_EQ(main.frame.CurrentCapiBaseUrl(), Utf8ToWide(service_.BaseUrl() + "vip-api/"));
         EXPECT_EQ(main.frame.CurrentAppBaseUrl(), Utf8ToWide(service_.BaseUrl() + "vip-web/"));
         // The token sign-in and what follows it go to the user's own API.
         ASSERT_TRUE(
-            main.Until([&] { return vip.Count(testsupport::SessionEndpoints::kGetOptionPath) == 1; }));
-        EXPECT_EQ(vip.Count(testsupport::SessionEndpoints::kVerifyPath), 1u);
+            main.Until([&] { return vip->Count(testsupport::SessionEndpoints::kGetOptionPath) == 1; }));
+        EXPECT_EQ(vip->Count(testsupport::SessionEndpoints::kVerifyPath), 1u);
         EXPECT_EQ(session_.Count(testsupport::SessionEndpoints::kVerifyPath), 0u);
         main.Close(CLOSE_CODE_QUIT);
     });

@@ -92,11 +92,7 @@ TEST_F(MainWindowTest, ThePortalMakesItsFiveBrowsersAtThePagesOfTheWebBase) {
 }
 
 TEST_F(MainWindowTest, AVipUsersPortalComesFromItsOwnWebDomain) {
-    testsupport::SessionEndpoints vip(service_, "/vip-api/");
-    user_["IsVip"] = true;
-    user_["ApiDomain"] = service_.BaseUrl() + "vip-api";
-    user_["H5Domain"] = service_.BaseUrl() + "vip-web";
-    vip.SetUser(user_);
+    auto vip = MakeVipUser();
     RunOne([&](MainSession& main) {
         ASSERT_TRUE(PagesLoaded(main));
         EXPECT_EQ(Webkit(main, L"meeting_ie")->GetURL().ToString(),

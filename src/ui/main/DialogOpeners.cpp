@@ -2,6 +2,7 @@
 // opener keeps its window's handle in a member while the window runs, so that a log-out or
 // close can close it, runs it modally over the main window and acts on its close code.
 
+#include <memory>
 #include <string>
 
 #include "core/CloseCodes.h"
@@ -9,16 +10,25 @@
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/SystemHelpers.h"
+#include "core/Text.h"
+#include "core/TimeHelpers.h"
+#include "core/WindowMessages.h"
 #include "db/dbhelper.h"
 #include "duilib/DPI.h"
 #include "meeting/MeetingServiceMgr.h"
 #include "net/BusinessLogic.h"
+#include "net/HttpRequest.h"
 #include "ui/dialogs/AboutUsWnd.h"
 #include "ui/dialogs/ConfirmWnd.h"
 #include "ui/dialogs/FraudDetectConfirmWnd.h"
+#include "ui/dialogs/NetworkDetectioTool.h"
+#include "ui/dialogs/PreMeetingSetFrame.h"
+#include "ui/dialogs/QuestionWnd.h"
+#include "ui/dialogs/ReplyTarget.h"
 #include "ui/dialogs/WindowShape.h"
 #include "ui/dialogs/WndCloseCode.h"
 #include "ui/main/FrameWnd.h"
+#include "ui/main/ReplyReading.h"
 #include "ui/main/ShellOpen.h"
 #include "win32/Win32.h"
 
@@ -63,6 +73,106 @@ void CFrameWnd::ShowSettingDlg() {
     const int dialogHeight = rc.bottom - rc.top;
     MoveWindow(placement.settingsWindow, CentredOrZero(width, dialogWidth),
                CentredOrZero(height, dialogHeight), dialogWidth, dialogHeight, FALSE);
+}
+
+void CFrameWnd::ShowPreMeetingSetting() {
+    // The window of an earlier call goes now.
+    m_pPreMeetingSetFrame = std::make_unique<PreMeetingSetFrame>();
+    const OptionFlags options = gdata::GlobalData::getInstance().getOptionFlags();
+    m_pPreMeetingSetFrame->SetOptions(options.EnableAutoStartCMR, options.OpenSubtitle,
+                                      options.OpenVideoWatermark);
+    PointSkinsAtProgramFolder();
+    m_pPreMeetingSetFrame->DoModal(m_hWnd);
+
+    // Whatever closed it, the switches as they stand go to the backend.
+    const bool cloudRecord = m_pPreMeetingSetFrame->CloudRecord();
+    const bool subtitles = m_pPreMeetingSetFrame->Subtitle();
+    const bool watermark = m_pPreMeetingSetFrame->Watermark();
+    auto user = gdata::GlobalData::getInstance().getLoginInfo();
+    if (!user)
+        return;
+    Json::Value body;
+    body["Token"] = WideToUtf8(user->Token);
+    body["AutoCloudRecord"] = cloudRecord;
+    body["OpenSubtitle"] = subtitles;
+    body["OpenSummary"] = subtitles;
+    body["OpenVideoWatermark"] = watermark;
+    HWND frame = m_hWnd;
+    PostAsynJson(
+        CurrentCapiBaseUrl(), L"v22/user/setOption", user->Token, body,
+        [frame, cloudRecord, subtitles, watermark](int status, const Json::Value& reply,
+                                                   const std::wstring&) {
+            if (status != 200)
+                return;
+            ReadReply("setOption", [&] {
+                const int code = ReplyCode(reply);
+                if (code == 0) {
+                    PostToFrame(frame, [cloudRecord, subtitles, watermark](CFrameWnd& window) {
+                        window.ApplySavedOptions(cloudRecord, subtitles, watermark);
+                    });
+                    return;
+                }
+                checkTokenExpired(code);
+                // Also when the code ended the sign-in.
+                const std::wstring text = GetLangString("ErrorCode" + std::to_string(code),
+                                                        Utf8ToWide(reply.get("Message", "").asString()));
+                PostTextMessage(frame, WM_UI_TOAST, text, 3000);
+            });
+        },
+        NowEpochMs());
+}
+
+void CFrameWnd::ApplySavedOptions(bool cloudRecord, bool subtitles, bool watermark) {
+    auto& session = gdata::GlobalData::getInstance();
+    session.updateOptionFlags([&](OptionFlags& options) {
+        options.EnableAutoStartCMR = cloudRecord;
+        options.OpenSubtitle = subtitles;
+        options.OpenSummary = subtitles;
+        options.OpenVideoWatermark = watermark;
+    });
+    // During a meeting the meeting's own subtitle settings stay.
+    if (m_pMeetingServiceMgr == nullptr || m_pMeetingServiceMgr->IsInMeeting(false))
+        return;
+    session.updateSubtitleStyle([&](SubtitleStyle& style) {
+        style.isOpenSubtitles = subtitles;
+        style.isOpenSummary = subtitles;
+        style.isOpenWatermark = watermark;
+        if (subtitles)
+            style.isShowSubtitles = true;
+    });
+}
+
+UINT CFrameWnd::ShowNetworkDetectionTool() {
+    // An earlier tool is released; this one stays until the next call or the window's end.
+    m_spNetworkDetectionTool = std::make_shared<CNetworkDetectioTool>();
+    std::shared_ptr<CNetworkDetectioTool> tool = m_spNetworkDetectionTool;
+    PointSkinsAtProgramFolder();
+    if (tool->Create(m_hWnd, L"", kDialogStyle, kDialogExStyle) == nullptr) {
+        LOGE << "the network detection tool could not be made";
+        return 0;
+    }
+    return CBusinessLogic::CenterWindowOnMonitor(m_hWnd, tool.get());
+}
+
+void CFrameWnd::CloseNetworkDetectionTool() {
+    if (!m_spNetworkDetectionTool)
+        return;
+    HWND tool = m_spNetworkDetectionTool->GetHWND();
+    if (tool != nullptr && IsWindow(tool))
+        m_spNetworkDetectionTool->Close(CLOSE_CODE_DEFAULT);
+}
+
+void CFrameWnd::showFeedback() {
+    PointSkinsAtProgramFolder();
+    CQuestionWnd feedback(m_hWnd, CurrentAppBaseUrl() + L"win/feedback",
+                          GetLangString("Feedback", L"意见反馈"));
+    if (feedback.Create(m_hWnd, L"QuestionWnd", kDialogStyle, kDialogExStyle) == nullptr) {
+        LOGE << "the feedback window could not be made";
+        return;
+    }
+    m_hQuestionWnd = feedback.GetHWND();
+    CBusinessLogic::CenterWindowOnMonitor(m_hWnd, &feedback);
+    m_hQuestionWnd = nullptr;
 }
 
 void CFrameWnd::showAboutUs() {

@@ -20,6 +20,9 @@
 #include "net/BusinessLogic.h"
 #include "net/HttpRequest.h"
 #include "net/TlsClientContext.h"
+#include "ui/dialogs/NetworkDetectioTool.h"
+#include "ui/dialogs/PreMeetingSetFrame.h"
+#include "ui/dialogs/SignInToPromptWnd.h"
 #include "ui/main/FrameTimers.h"
 #include "win32/KernelObject.h"
 #include "win32/Mutex.h"
@@ -332,4 +335,12 @@ void CFrameWnd::OnCloseFallback() {
     LOGE << "no log-out or meeting end came in time; closing with " << m_nCloseFallbackCode;
     m_bClosingAnyway = true;
     Close(static_cast<UINT>(m_nCloseFallbackCode));
+}
+
+void CFrameWnd::CloseSignInPrompt() {
+    if (!m_pSignInPromptWnd)
+        return;
+    if (HWND prompt = m_pSignInPromptWnd->GetHWND(); prompt != nullptr && IsWindow(prompt))
+        SendMessageW(prompt, WM_CLOSE, 0, 0);
+    m_pSignInPromptWnd.reset();
 }

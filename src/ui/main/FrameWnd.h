@@ -287,6 +287,8 @@ private:
     void DestroyOfflineTips();
     // DialogOpeners.cpp
     void CloseNetworkDetectionTool();
+    // setOption's accepted switches: the user's options, and the subtitle style outside a meeting.
+    void ApplySavedOptions(bool cloudRecord, bool subtitles, bool watermark);
     // PortalTabs.cpp
     // The four tabs in their order (meeting, contact, schedule, file).
     struct TabSlot {
@@ -322,19 +324,19 @@ private:
     DuiLib::CTrayIcon m_trayIcon;
     DuiLib::CControlUI* m_pBtnStartMeeting = nullptr;
     DuiLib::CControlUI* m_pBtnSchedule = nullptr;
-    DuiLib::CControlUI* m_pOfflineTips = nullptr;     // "layout_offline_tips"
-    DuiLib::CControlUI* m_pOfflineTipsBtn = nullptr;  // "btn_offline_tips"
-    DuiLib::CControlUI* m_pWelcomePage = nullptr;     // "wolcome_page"
-    DuiLib::CControlUI* m_pWebErrorPanel = nullptr;   // "ie_error"
-    DuiLib::CControlUI* m_pLoadingPanel = nullptr;    // "login_loading_panel"
-    PreMeetingSetFrame* m_pPreMeetingSetFrame = nullptr;
+    DuiLib::CControlUI* m_pOfflineTips = nullptr;               // "layout_offline_tips"
+    DuiLib::CControlUI* m_pOfflineTipsBtn = nullptr;            // "btn_offline_tips"
+    DuiLib::CControlUI* m_pWelcomePage = nullptr;               // "wolcome_page"
+    DuiLib::CControlUI* m_pWebErrorPanel = nullptr;             // "ie_error"
+    DuiLib::CControlUI* m_pLoadingPanel = nullptr;              // "login_loading_panel"
+    std::unique_ptr<PreMeetingSetFrame> m_pPreMeetingSetFrame;  // kept until the next call
     MeetingSubtitleFrame* m_pSubtitleFrame = nullptr;
     MeetingSubtitlePopFrame* m_pSubtitlePopFrame = nullptr;
     CWebBorwerWnd* m_pParticipantsWnd = nullptr;
     CMeetingServiceMgr* m_pMeetingServiceMgr = nullptr;
     CAuthServiceMgr* m_pAuthServiceMgr = nullptr;
     CMeetingPasswordWnd* m_pMeetingPasswordWnd = nullptr;
-    CSignInToPromptWnd* m_pSignInPromptWnd = nullptr;
+    std::unique_ptr<CSignInToPromptWnd> m_pSignInPromptWnd;  // the open check-in prompt
     CH323CallManager m_H323CallManager;
     std::wstring m_strMeetingPageUrl;
     std::wstring m_strSchedulePageUrl;

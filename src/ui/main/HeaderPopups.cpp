@@ -1,6 +1,7 @@
 // The header's pop-ups: the account pop-up beside the user's photo and the settings menu
 // above the settings button, each placed relative to its button and run modally.
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "duilib/Control.h"
 #include "duilib/DPI.h"
 #include "ui/dialogs/PersonalInfoWnd.h"
+#include "ui/dialogs/SettingMenuWnd.h"
 #include "ui/dialogs/WindowShape.h"
 #include "ui/main/FrameWnd.h"
 #include "win32/Win32.h"
@@ -56,4 +58,22 @@ void CFrameWnd::ShowPersonalInfo(DuiLib::CControlUI* button) {
     const int x = static_cast<int>(window.left + photo.right + 17 * scale);
     const int y = static_cast<int>(window.top + photo.top - 13 * scale);
     RunPopupAt(popup, m_hPersonalInfoWnd, x, y);
+}
+
+void CFrameWnd::ShowSettingMenu(DuiLib::CControlUI* button) {
+    const double scale = MonitorScale();
+    const RECT& settings = button->GetPos();
+    RECT window{};
+    GetWindowRect(m_hWnd, &window);
+    const int x = static_cast<int>(window.left + settings.right + 8 * scale);
+    // Above the button, as high as the menu is; never above the screen.
+    const int y = std::max(0, static_cast<int>(window.top + settings.top - 229 * scale - 40 * scale));
+    PointSkinsAtProgramFolder();
+    CSettingMenuWnd menu(m_hWnd, m_bUpdateAvailable, true);
+    if (menu.Create(m_hWnd, GetLangString("SettingMenu", L"设置菜单").c_str(), kPopupStyle, kPopupExStyle) ==
+        nullptr) {
+        LOGE << "the settings menu could not be made";
+        return;
+    }
+    RunPopupAt(menu, m_hSettingMenuWnd, x, y);
 }
