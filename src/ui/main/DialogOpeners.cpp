@@ -146,12 +146,8 @@ UINT CFrameWnd::ShowNetworkDetectionTool() {
     // An earlier tool is released; this one stays until the next call or the window's end.
     m_spNetworkDetectionTool = std::make_shared<CNetworkDetectioTool>();
     std::shared_ptr<CNetworkDetectioTool> tool = m_spNetworkDetectionTool;
-    PointSkinsAtProgramFolder();
-    if (tool->Create(m_hWnd, L"", kDialogStyle, kDialogExStyle) == nullptr) {
-        LOGE << "the network detection tool could not be made";
-        return 0;
-    }
-    return CBusinessLogic::CenterWindowOnMonitor(m_hWnd, tool.get());
+    HWND running = nullptr;
+    return RunDialog(*tool, L"", running);
 }
 
 void CFrameWnd::CloseNetworkDetectionTool() {
@@ -163,28 +159,26 @@ void CFrameWnd::CloseNetworkDetectionTool() {
 }
 
 void CFrameWnd::showFeedback() {
-    PointSkinsAtProgramFolder();
     CQuestionWnd feedback(m_hWnd, CurrentAppBaseUrl() + L"win/feedback",
                           GetLangString("Feedback", L"意见反馈"));
-    if (feedback.Create(m_hWnd, L"QuestionWnd", kDialogStyle, kDialogExStyle) == nullptr) {
-        LOGE << "the feedback window could not be made";
-        return;
-    }
-    m_hQuestionWnd = feedback.GetHWND();
-    CBusinessLogic::CenterWindowOnMonitor(m_hWnd, &feedback);
-    m_hQuestionWnd = nullptr;
+    RunDialog(feedback, L"QuestionWnd", m_hQuestionWnd);
 }
 
 void CFrameWnd::showAboutUs() {
-    PointSkinsAtProgramFolder();
     CAboutUsWnd about;
-    if (about.Create(m_hWnd, L"AboutUsWnd", kDialogStyle, kDialogExStyle) == nullptr) {
-        LOGE << "the about window could not be made";
-        return;
+    RunDialog(about, L"AboutUsWnd", m_hAboutUsWnd);
+}
+
+UINT CFrameWnd::RunDialog(DuiLib::CWindowWnd& dialog, LPCTSTR title, HWND& handle) {
+    PointSkinsAtProgramFolder();
+    if (dialog.Create(m_hWnd, title, kDialogStyle, kDialogExStyle) == nullptr) {
+        LOGE << "the window " << dialog.GetWindowClassName() << " could not be made";
+        return 0;
     }
-    m_hAboutUsWnd = about.GetHWND();
-    CBusinessLogic::CenterWindowOnMonitor(m_hWnd, &about);
-    m_hAboutUsWnd = nullptr;
+    handle = dialog.GetHWND();
+    const UINT code = CBusinessLogic::CenterWindowOnMonitor(m_hWnd, &dialog);
+    handle = nullptr;
+    return code;
 }
 
 void CFrameWnd::showQuestion() {

@@ -286,6 +286,9 @@ private:
     void CloseOfflineTips();
     void DestroyOfflineTips();
     // DialogOpeners.cpp
+    // Creates `dialog` over the window with the common style and runs it centred over it, its
+    // handle kept in `handle` while it runs; its close code, 0 when it cannot be made.
+    UINT RunDialog(DuiLib::CWindowWnd& dialog, LPCTSTR title, HWND& handle);
     void CloseNetworkDetectionTool();
     // setOption's accepted switches: the user's options, and the subtitle style outside a meeting.
     void ApplySavedOptions(bool cloudRecord, bool subtitles, bool watermark);
