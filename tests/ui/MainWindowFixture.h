@@ -114,7 +114,7 @@ protected:
             << "\n[Tls]\nCaFile = " << testsupport::TestCertificates::Get().caFile << "\n";
         const std::string program = std::string(std::getenv("HALVO_BINARY_DIR")) + "/src/OrsenTest";
         win32::testing::SetModulePath(std::wstring(program.begin(), program.end()));
-        win32::testing::SetUserDefaultUILanguage(2052);
+        win32::testing::SetUserDefaultUILanguage(language_);
         settings::Reload();
         HLVSDK::testing::Reset();
         win32::testing::ClearProcessRecords();
@@ -261,6 +261,9 @@ protected:
         (service_.On("*", "*", testsupport::Reply::Json(R"({"Code":0,"Message":"ok","Data":{}})")), true);
     testsupport::SessionEndpoints session_{service_};
     Json::Value user_;
+    // The system's user-interface language; the program keeps the first it finds for the
+    // whole process, so a test program keeps one.
+    LANGID language_ = 2052;
     // The code a login window that signed the user in closes with (307: on the
     // verification-code page, which asks the meeting page for its join view).
     int loginCloseCode_ = CLOSE_CODE_RELOGIN;
