@@ -11,8 +11,12 @@
 // payload the handler frees; reply handlers hold the window's handle, never the object.
 //
 // The class is split by concern: FrameWnd.cpp (life cycle, close and log-out), Dispatcher,
-// Timers, Tray, Controls (left bar and header), PortalTabs, SessionToken, UserOptions,
-// EngineAuth, DialogOpeners, and one file per block of the dispatcher.
+// Timers, Tray, Controls (left bar), HeaderPopups, OfflineNotice, PortalTabs with WebkitCalls
+// (the browser controls), SessionToken, UserOptions, EngineAuth, DialogOpeners; and one file
+// per block of the dispatcher or engine interface: PageMessages, IMChannel, UICommands,
+// SubtitleWindows, MeetingEvents, MeetingStart, ParticipantStatus, UpdateFlow, ExternalPages.
+// A block message that its file does not act on yet only has its payload freed
+// (BlockPayloads.h).
 
 #include <json/value.h>
 
@@ -313,7 +317,7 @@ private:
     void OnBrowserCreated(int browserId);
     DuiLib::CCEFWebkitUI* FindWebkit(LPCTSTR name);
 
-    // The members, in the order of their description.
+    // The window's state.
     int m_nMeetingWkeLoaded = 0;                    // 0 not loaded yet, 1 loaded, 2 load error
     DuiLib::CCEFWebkitUI* m_pMeetingWke = nullptr;  // "meeting_ie", tab 0
     int m_nContactWkeLoaded = 0;
