@@ -24,6 +24,7 @@
 #include "db/dbhelper.h"
 #include "duilib/PaintManager.h"
 #include "meeting/SDKHelper.h"
+#include "meeting/SubtitleHelper.h"
 #include "net/DataPointUpload.h"
 #include "net/HttpHelper.h"
 #include "net/LogUpload.h"
@@ -62,7 +63,8 @@ void ShowEngineFailure() {
 void ReleaseManagers() {
     QueltSDKHelper::GetInstance().Exit();
     gdata::GlobalData& session = gdata::GlobalData::getInstance();
-    session.releaseMeetingServiceMgr();
+    session.releaseMeetingServiceMgr();  // no more meeting audio
+    SubtitleHelper::GetInstance().Close();
     session.releaseNetworkHelper();
     CSDKHelper::CleanUp();
     session.releaseAuthServiceMgr();

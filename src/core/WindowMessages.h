@@ -65,3 +65,8 @@ constexpr UINT WM_WEB_BROADCAST_STATUS = 2173;
 constexpr UINT WM_WEB_SIGN_IN_LIST = 2174;    // wParam std::wstring* JSON text
 constexpr UINT WM_WEB_SIGN_IN_STATUS = 2175;  // wParam std::wstring* JSON text
 constexpr UINT WM_WEB_USER_JOIN = 2180;       // wParam std::wstring*
+// Main window: the live subtitles stored a line; wParam 0 after a final line, 1 after a
+// pending one, lParam 0. WM_SUBTITLE_LINE shows it in the subtitle windows and comes first;
+// WM_IM_SEND_SUBTITLE sends it to the meeting's IM group.
+constexpr UINT WM_IM_SEND_SUBTITLE = 2235;
+constexpr UINT WM_SUBTITLE_LINE = 2724;
