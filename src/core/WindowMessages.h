@@ -35,12 +35,12 @@ constexpr UINT WM_CLOSE_DONE = 2450;
 // Web-page events (the block from 2124). A browser control's client posts the first five
 // to the control's owner window; a heap payload travels in the parameter its comment names
 // and the receiver deletes it on every path.
-constexpr UINT WM_WEB_LOAD_END = 2125;          // wParam browser id, lParam CefString* main-frame URL
-constexpr UINT WM_WEB_LOAD_ERROR = 2127;        // wParam browser id
-constexpr UINT WM_WEB_BROWSER_CREATED = 2129;   // wParam browser id
-constexpr UINT WM_WEB_BROWSER_CLOSING = 2130;   // wParam browser id
-constexpr UINT WM_WEB_BROWSER_CLOSED = 2131;    // no parameters
-constexpr UINT WM_WEB_LOAD_URL = 2136;          // lParam CefString* URL
+constexpr UINT WM_WEB_LOAD_END = 2125;         // wParam browser id, lParam CefString* main-frame URL
+constexpr UINT WM_WEB_LOAD_ERROR = 2127;       // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CREATED = 2129;  // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CLOSING = 2130;  // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CLOSED = 2131;   // no parameters
+constexpr UINT WM_WEB_LOAD_URL = 2136;         // lParam CefString* URL
 constexpr UINT WM_WEB_REFRESH_PARTICIPANTS = 2138;
 constexpr UINT WM_WEB_REFRESH_USER_STATUS = 2139;    // wParam Json::Value*
 constexpr UINT WM_WEB_CHAT_MESSAGE = 2147;           // wParam Json::Value*
@@ -70,3 +70,10 @@ constexpr UINT WM_WEB_USER_JOIN = 2180;       // wParam std::wstring*
 // WM_IM_SEND_SUBTITLE sends it to the meeting's IM group.
 constexpr UINT WM_IM_SEND_SUBTITLE = 2235;
 constexpr UINT WM_SUBTITLE_LINE = 2724;
+
+// Cloud-recording downloads: the page bridge and the file page's download queue post these
+// to the main window.
+constexpr UINT WM_UI_DOWNLOAD_CLOUD_FILES = 2474;  // wParam heap std::wstring: a JSON array of files
+constexpr UINT WM_UI_RUN_PAGE_JS = 2475;           // wParam heap std::wstring: a script for the file page
+constexpr UINT WM_UI_CANCEL_DOWNLOAD = 2476;       // wParam heap std::wstring: ids split by "," (0: all)
+constexpr UINT WM_UI_DOWNLOAD_STATUS = 2477;       // wParam event, lParam its value
