@@ -3,13 +3,14 @@
 #include <ctime>
 #include <exception>
 #include <string>
-#include <thread>
 
 #include "app/LaunchLink.h"
 #include "app/ShutdownSignals.h"
 #include "app/WindowLoop.h"
+#include "app/WorkerThreads.h"
 #include "browser/BrowserRuntime.h"
 #include "core/AutoJoinLink.h"
+#include "core/BackgroundThreads.h"
 #include "core/CloseCodes.h"
 #include "core/CrashDumpWriter.h"
 #include "core/GlobalData.h"
@@ -70,10 +71,11 @@ void ReleaseManagers() {
     session.releaseAuthServiceMgr();
 }
 
-// The end of every run: the program's last lines, the mutex, and what the last close code
-// asks to start. Programs start only after the mutex is released, so a restarted instance
-// finds the name free.
+// The end of every run: the worker threads' last work, the program's last lines, the mutex,
+// and what the last close code asks to start. Programs start only after the mutex is
+// released, so a restarted instance finds the name free.
 void FinishShutdown(HANDLE mutex, int lastCloseCode) {
+    WaitForWorkerThreads(kWorkerThreadsShutdownWait);
     LOGI << "App Close";
     win32::StopSharingWindows();
     CoUninitialize();
@@ -130,7 +132,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     WindowLoop loop(linkMode, signals);
     try {
         logupload::StartSendLogFile();
-        std::thread([] { sendDataPoint(); }).detach();
+        StartBackgroundThread("data-point upload", [] { sendDataPoint(); });
         // Recorded after the upload thread started, which may or may not take it along.
         dbhelper::GetInstance().updateDataPoint("Main", "Null", "Startup",
                                                 static_cast<int64_t>(std::time(nullptr)), "", 0);

@@ -15,6 +15,7 @@
 #include "ui/main/FrameWnd.h"
 #include "win32/Com.h"
 #include "win32/Module.h"
+#include "win32/Window.h"
 
 namespace {
 
@@ -32,18 +33,29 @@ bool SignedIn(int closeCode) {
 }
 
 // Creates the window and runs it modally; its close code, or quit when it cannot exist
-// (without a window the loop would only open the same broken window again).
-int RunModal(DuiLib::WindowImplBase& window, DWORD style, ShutdownSignals& signals) {
+// (without a window the loop would only open the same broken window again). "<name> shown"
+// marks the moment the window is on the screen (the start-up's end, for the login window).
+int RunModal(DuiLib::WindowImplBase& window, const char* name, DWORD style, ShutdownSignals& signals) {
     std::wstring title = GetLangString("HalvoDesk", L"Halvo");
     if (!window.Create(nullptr, title.c_str(), style, WS_EX_WINDOWEDGE, CW_USEDEFAULT, CW_USEDEFAULT,
                        CW_USEDEFAULT, CW_USEDEFAULT)) {
         LOGE << "window " << window.GetWindowClassName() << " could not be created; quitting";
         return CLOSE_CODE_QUIT;
     }
-    signals.SetCurrentWindow(window.GetHWND());
-    int closeCode = static_cast<int>(window.ShowModal());
-    signals.SetCurrentWindow(nullptr);
-    return closeCode;
+    LOGI << name << " shown";
+    // Also when an exception leaves the modal run: the signals then close nothing, and the
+    // window goes before the object behind it does.
+    struct Running {
+        HWND window;
+        ShutdownSignals& signals;
+        ~Running() {
+            signals.SetCurrentWindow(nullptr);
+            if (IsWindow(window))
+                DestroyWindow(window);
+        }
+    } running{window.GetHWND(), signals};
+    signals.SetCurrentWindow(running.window);
+    return static_cast<int>(window.ShowModal());
 }
 
 }  // namespace
@@ -88,7 +100,7 @@ bool WindowLoop::SignInFromStore() {
 
 void WindowLoop::RunLoginWindow() {
     CLoginForm login(closeCode_, linkMode_);
-    closeCode_ = RunModal(login, kLoginWindowStyle, signals_);
+    closeCode_ = RunModal(login, "LoginForm", kLoginWindowStyle, signals_);
     if (SignedIn(closeCode_))
         QueltSDKHelper::GetInstance().QueltEnd(10, QueltSDKHelper::kStatusSuccess, 0, "No Exception");
     LOGI << "LoginForm close code=" << closeCode_;
@@ -99,7 +111,7 @@ void WindowLoop::RunMainWindow(bool joinViewRequested) {
     CoInitialize(nullptr);
     {
         CFrameWnd frame(joinViewRequested);
-        closeCode_ = RunModal(frame, kMainWindowStyle, signals_);
+        closeCode_ = RunModal(frame, "MainForm", kMainWindowStyle, signals_);
         linkMode_ = LOGIN_MODE_NO_LINK;  // a launch link serves the first window only
         LOGI << "MainForm close code=" << closeCode_;
         gdata::GlobalData::getInstance().resetSession();

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "cef/String.h"
 #include "core/GlobalData.h"
 #include "core/JsStringLiteral.h"
 #include "core/Text.h"
@@ -119,6 +120,13 @@ std::optional<PageCall> PageCallFor(UINT message, WPARAM wParam, LPARAM lParam) 
         default:
             return std::nullopt;
     }
+}
+
+void DropPageMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WEB_LOAD_END || message == WM_WEB_LOAD_URL)
+        delete reinterpret_cast<CefString*>(lParam);
+    else
+        PageCallFor(message, wParam, lParam);
 }
 
 std::wstring CloseMeetingControlScript(const std::wstring& meetingId) {

@@ -18,5 +18,8 @@ struct PageCall {
 // nullopt for a message that calls no page function, or one whose payload is missing.
 std::optional<PageCall> PageCallFor(UINT message, WPARAM wParam, LPARAM lParam);
 
+// Frees the payload of a page message that will never be handled (the window goes).
+void DropPageMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
 // The script the window runs when it closes: closeMeetingControl('<meeting id>').
 std::wstring CloseMeetingControlScript(const std::wstring& meetingId);

@@ -11,6 +11,7 @@
 #include "core/WindowMessages.h"
 #include "core/WindowScaling.h"
 #include "win32/Activation.h"
+#include "win32/Message.h"
 
 namespace {
 
@@ -84,6 +85,13 @@ LRESULT CWebBorwerWnd::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled) {
         CloseMeetingControlScript(gdata::GlobalData::getInstance().getCurrentMeetingInfo().MeetingId));
     bHandled = FALSE;
     return 0;
+}
+
+LRESULT CWebBorwerWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
+    MSG queued;
+    while (PeekMessageW(&queued, m_hWnd, WM_WEB_LOAD_END, WM_WEB_USER_JOIN, PM_REMOVE))
+        DropPageMessage(queued.message, queued.wParam, queued.lParam);
+    return WindowImplBase::OnDestroy(uMsg, wParam, lParam, bHandled);
 }
 
 LRESULT CWebBorwerWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {

@@ -27,6 +27,8 @@ public:
     // Unregisters the page's browser and tells the page the meeting control closes; the
     // window then closes as usual.
     LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+    // Page messages still queued go with the window: their payloads are freed here.
+    LRESULT OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     // The page messages; none is marked handled.
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     void Notify(DuiLib::TNotifyUI& msg) override;

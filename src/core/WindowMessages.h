@@ -29,8 +29,15 @@ constexpr UINT WM_SHOW_FORM = 300;
 // Main window: a modal notice; a dialog: a text under its inputs. wParam: heap std::wstring
 // (the main window also gets the milliseconds in lParam).
 constexpr UINT WM_SHOW_ERROR_TEXT = 2446;
-// A dialog closes itself with CLOSE_CODE_DEFAULT.
+// A dialog closes itself with CLOSE_CODE_DEFAULT; to the update progress: the download has
+// finished.
 constexpr UINT WM_CLOSE_DONE = 2450;
+
+// Main window: the live subtitles stored a line; wParam 0 after a final line, 1 after a
+// pending one, lParam 0. WM_SUBTITLE_LINE shows it in the subtitle windows and comes first;
+// WM_IM_SEND_SUBTITLE sends it to the meeting's IM group.
+constexpr UINT WM_IM_SEND_SUBTITLE = 2235;
+constexpr UINT WM_SUBTITLE_LINE = 2724;
 
 // Web-page events (the block from 2124). A browser control's client posts the first five
 // to the control's owner window; a heap payload travels in the parameter its comment names
@@ -65,11 +72,20 @@ constexpr UINT WM_WEB_BROADCAST_STATUS = 2173;
 constexpr UINT WM_WEB_SIGN_IN_LIST = 2174;    // wParam std::wstring* JSON text
 constexpr UINT WM_WEB_SIGN_IN_STATUS = 2175;  // wParam std::wstring* JSON text
 constexpr UINT WM_WEB_USER_JOIN = 2180;       // wParam std::wstring*
-// Main window: the live subtitles stored a line; wParam 0 after a final line, 1 after a
-// pending one, lParam 0. WM_SUBTITLE_LINE shows it in the subtitle windows and comes first;
-// WM_IM_SEND_SUBTITLE sends it to the meeting's IM group.
-constexpr UINT WM_IM_SEND_SUBTITLE = 2235;
-constexpr UINT WM_SUBTITLE_LINE = 2724;
+
+// The ring window, the check-in prompt, the settings menu, the update progress and the
+// network tool.
+constexpr UINT WM_UPDATE_PROGRESS = 2427;  // update progress: wParam the percent downloaded
+constexpr UINT WM_RING_CANCEL = 2483;  // ring window: wParam heap std::wstring, the withdrawn meeting's id
+constexpr UINT WM_NETDETECT_RESULT = 2488;  // network tool: wParam the probe target 1 to 5
+// Posted to the main window by its settings menu, no payload: open the window asked for.
+constexpr UINT WM_UI_SETTINGS = 2429;
+constexpr UINT WM_UI_CHECK_UPDATE = 2430;
+constexpr UINT WM_UI_ABOUT = 2431;
+constexpr UINT WM_UI_FEEDBACK = 2432;
+constexpr UINT WM_UI_QUESTION = 2443;
+constexpr UINT WM_UI_PRE_MEETING_SETTINGS = 2478;
+constexpr UINT WM_UI_NETWORK_DETECTION = 2487;
 
 // Cloud-recording downloads: the page bridge and the file page's download queue post these
 // to the main window.

@@ -8,12 +8,10 @@
 #include <Poco/Net/SSLException.h>
 #include <Poco/URI.h>
 
-#include <condition_variable>
 #include <cstddef>
 #include <cwctype>
 #include <istream>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "core/Language.h"
@@ -22,7 +20,9 @@
 #include "core/Settings.h"
 #include "core/SystemHelpers.h"
 #include "core/Text.h"
+#include "core/ThreadCount.h"
 #include "core/TimeHelpers.h"
+#include "net/ClientSession.h"
 #include "net/HttpHooks.h"
 #include "net/HttpOutcome.h"
 #include "net/RequestLines.h"
@@ -34,54 +34,9 @@ constexpr char kAppId[] = "52220657";
 constexpr std::size_t kDefaultMaxReplyBytes = 16u << 20;
 constexpr std::size_t kReadBlockBytes = 8192;
 
-// Counts the worker threads that are still running.
-class WorkerCount {
-public:
-    void Enter() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++running_;
-    }
-    void Leave() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--running_ == 0)
-            idle_.notify_all();
-    }
-    bool WaitForIdle(std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return idle_.wait_for(lock, timeout, [this] { return running_ == 0; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    int running_ = 0;
-};
-
-WorkerCount& Workers() {
-    static auto* workers = new WorkerCount;  // outlives detached threads at exit
+ThreadCount& Workers() {
+    static auto* workers = new ThreadCount;  // outlives detached threads at exit
     return *workers;
-}
-
-// The leading decimal digits of the text as a port; 0 when there are none or too many.
-Poco::UInt16 ProxyPort(const std::wstring& text) {
-    unsigned long port = 0;
-    for (wchar_t ch : text) {
-        if (ch < L'0' || ch > L'9')
-            break;
-        port = port * 10 + static_cast<unsigned long>(ch - L'0');
-        if (port > 65535)
-            return 0;
-    }
-    return static_cast<Poco::UInt16>(port);
-}
-
-void ApplyProxy(Poco::Net::HTTPClientSession& session) {
-    ProxySettings proxy = net::CurrentProxy();
-    if (!proxy.enabled)
-        return;
-    session.setProxy(WideToAnsi(proxy.host), ProxyPort(proxy.port));
-    if (!proxy.userName.empty() && !proxy.password.empty())
-        session.setProxyCredentials(WideToAnsi(proxy.userName), WideToAnsi(proxy.password));
 }
 
 // A reply is read only up to this size, so a broken or hostile server cannot make the client
@@ -107,11 +62,6 @@ bool ReadReplyBody(std::istream& in, std::size_t limit, std::string& body) {
     return true;
 }
 
-void RethrowNetworkFailure(Poco::Net::HTTPClientSession& session) {
-    if (const Poco::Exception* failure = session.networkException())
-        failure->rethrow();
-}
-
 // Steps from the URL to the outcome; never throws.
 net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wideUrl,
                           const std::string& requestId, const std::string& logPath) {
@@ -133,7 +83,7 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wide
         const Poco::Timespan timeout(
             std::chrono::duration_cast<std::chrono::microseconds>(net::RequestTimeout()).count());
         session->setTimeout(timeout, timeout, timeout);
-        ApplyProxy(*session);
+        net::ApplyCurrentProxy(*session);
 
         Poco::Net::HTTPRequest request(
             runnable.isPost ? Poco::Net::HTTPRequest::HTTP_POST : Poco::Net::HTTPRequest::HTTP_GET,
@@ -155,7 +105,7 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wide
 
         net::CheckRequestLines(url, request);
         session->sendRequest(request) << body;
-        RethrowNetworkFailure(*session);
+        net::RethrowNetworkFailure(*session);
         Poco::Net::HTTPResponse response;
         std::istream& replyStream = session->receiveResponse(response);
         const std::size_t limit = MaxReplyBytes();
@@ -163,7 +113,7 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wide
                                       static_cast<std::uint64_t>(response.getContentLength64()) > limit;
         std::string replyBody;
         const bool whole = !announcedTooLong && ReadReplyBody(replyStream, limit, replyBody);
-        RethrowNetworkFailure(*session);
+        net::RethrowNetworkFailure(*session);
         const int status = response.getStatus();
         LOGI << "Http Asyn Response url = " << logPath << " statusCode=" << status;
         if (!whole) {
@@ -285,7 +235,7 @@ Json::Value Request(const std::wstring& baseUrl, const std::wstring& path, const
 namespace net {
 
 bool WaitForIdleRequests(std::chrono::milliseconds timeout) {
-    return Workers().WaitForIdle(timeout);
+    return Workers().WaitForNone(timeout);
 }
 
 }  // namespace net

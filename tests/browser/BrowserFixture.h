@@ -7,11 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,7 @@
 #include "db/dbhelper.h"
 #include "duilib/PaintManager.h"
 #include "net/TlsClientContext.h"
+#include "support/BuildSkin.h"
 #include "support/PagesEndpoint.h"
 #include "support/ScratchHome.h"
 #include "support/TestCertificates.h"
@@ -47,7 +45,8 @@ public:
         const std::string folder = SKIN_ARCHIVE_DIR;
         DuiLib::CPaintManagerUI::SetResourceType(DuiLib::UILIB_ZIP);
         DuiLib::CPaintManagerUI::SetResourcePath(std::wstring(folder.begin(), folder.end()).c_str());
-        ASSERT_TRUE(DuiLib::CPaintManagerUI::SetResourceZip(L"Skin.zip", false, SkinPassword().c_str()));
+        ASSERT_TRUE(DuiLib::CPaintManagerUI::SetResourceZip(L"Skin.zip", false,
+                                                            testsupport::BuildSkinPassword().c_str()));
         StartBrowserRuntime(GetModuleHandleW(nullptr));
         ASSERT_TRUE(cef::testing::IsRunning());
     }
@@ -60,16 +59,6 @@ public:
     static std::string LogText() { return testsupport::ReadFileBytes(LogFile()); }
 
 private:
-    static std::wstring SkinPassword() {
-        std::ifstream in(SKIN_PASSWORD_FILE);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string password = text.str();
-        while (!password.empty() && std::isspace(static_cast<unsigned char>(password.back())))
-            password.pop_back();
-        return std::wstring(password.begin(), password.end());
-    }
-
     static std::string& LogFile() {
         static std::string file;
         return file;

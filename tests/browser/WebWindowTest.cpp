@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <new>
 
 #include "browser/BrowserFixture.h"
 #include "browser/WebBorwerWnd.h"
@@ -19,22 +20,35 @@
 // The pointers this thread's deletes freed while a test watches: how a test sees that a
 // handler freed its payload.
 namespace {
-std::atomic<bool> g_watchDeletes{false};
-std::atomic<int> g_deletedCount{0};
+thread_local bool t_watchDeletes = false;  // only the test's own thread is watched
+int g_deletedCount = 0;
 void* g_deleted[256];
 }  // namespace
 
-void operator delete(void* pointer) noexcept {
-    if (pointer && g_watchDeletes.load(std::memory_order_relaxed)) {
-        const int slot = g_deletedCount.fetch_add(1);
+// Allocation and release both through malloc, so the two replacements always pair up.
+void* operator new(std::size_t size) {
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+namespace {
+void Release(void* pointer) {
+    if (pointer && t_watchDeletes) {
+        const int slot = g_deletedCount++;
         if (slot < 256)
             g_deleted[slot] = pointer;
     }
     std::free(pointer);
 }
+}  // namespace
+
+void operator delete(void* pointer) noexcept {
+    Release(pointer);
+}
 
 void operator delete(void* pointer, std::size_t) noexcept {
-    operator delete(pointer);
+    Release(pointer);
 }
 
 namespace {
@@ -43,16 +57,22 @@ const auto* const kHome = ::testing::AddGlobalTestEnvironment(new browsertest::B
 
 constexpr DWORD kDialogStyle = 0x96C80000;
 
+// Runs `work` and tells whether each of `payloads` was freed during it.
+std::vector<bool> FreedDuring(const std::function<void()>& work, const std::vector<const void*>& payloads) {
+    g_deletedCount = 0;
+    t_watchDeletes = true;
+    work();
+    t_watchDeletes = false;
+    std::vector<bool> freed;
+    for (const void* payload : payloads)
+        freed.push_back(std::find(g_deleted, g_deleted + std::min(g_deletedCount, 256), payload) !=
+                        g_deleted + std::min(g_deletedCount, 256));
+    return freed;
+}
+
 // Sends the message and tells whether `payload` was freed during it.
 bool FreedWhileHandling(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const void* payload) {
-    g_deletedCount = 0;
-    g_watchDeletes = true;
-    SendMessageW(window, message, wParam, lParam);
-    g_watchDeletes = false;
-    for (int i = 0; i < std::min(g_deletedCount.load(), 256); ++i)
-        if (g_deleted[i] == payload)
-            return true;
-    return false;
+    return FreedDuring([&] { SendMessageW(window, message, wParam, lParam); }, {payload})[0];
 }
 
 const char* const kPageFunctions[] = {"refreshParticipants",
@@ -236,6 +256,20 @@ TEST_F(WebWindowTest, MessagesWithoutTheirPayloadRunNothingAndEveryPayloadIsFree
     }
     DestroyWindow(bare.GetHWND());
     DestroyWindow(window.GetHWND());
+}
+
+TEST_F(WebWindowTest, PageMessagesStillQueuedWhenTheWindowGoesAreFreedWithIt) {
+    CWebBorwerWnd window(pages_.Url("/meeting.html"), L"t", nullptr);
+    Open(window);
+    auto* url = new CefString(L"https://portal.example/a-page-address-long-enough");
+    auto* status = new Json::Value("x");
+    auto* name = new std::wstring(L"a name long enough to live on the heap, not in place");
+    ASSERT_TRUE(PostMessageW(window.GetHWND(), WM_WEB_LOAD_END, 1, reinterpret_cast<LPARAM>(url)));
+    ASSERT_TRUE(
+        PostMessageW(window.GetHWND(), WM_WEB_REFRESH_USER_STATUS, reinterpret_cast<WPARAM>(status), 0));
+    ASSERT_TRUE(PostMessageW(window.GetHWND(), WM_WEB_USER_NAME_CHANGED, 2, reinterpret_cast<LPARAM>(name)));
+    EXPECT_EQ(FreedDuring([&] { DestroyWindow(window.GetHWND()); }, {url, status, name}),
+              (std::vector<bool>{true, true, true}));
 }
 
 TEST_F(WebWindowTest, ALoadEndFromAnyBrowserLaysThePageOnItsControlAgain) {
