@@ -1,6 +1,15 @@
-#include "browser/DownloadPageFunctions.h"
+// Page functions for cloud-recording downloads, the file page's: DownloadCloudFiles and
+// CancleDownloadFile hand the page's list to the main window (which feeds the file page's
+// download queue); GetDownloadList, getFileStatus, DeleteDownloadedFile and OpenDownloadFile
+// read and change the rows of DownloadFileInfo directly, the signed-in user's rows only, and
+// show a finished file in the file manager. A finished row whose file has gone is answered,
+// and from then on stored, as status 3.
+//
+// The lists are JSON texts: row objects {"FileId", "MeetingId", "FileName", "Path",
+// "FileType", "FileSize", "LocalPath", "RecordEndTime", "RecordStartTime", "DownloadBytes",
+// "UpdateTime", "PellumContentId", "Status"}, members in that order; no row gives empty text,
+// not "[]". File ids are UTF-8, as the page's records carry them.
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <algorithm>
@@ -9,16 +18,17 @@
 #include <utility>
 #include <vector>
 
+#include "browser/BridgeCall.h"
 #include "browser/DownloadRows.h"
+#include "browser/PageFunctions.h"
+#include "browser/PageJson.h"
 #include "core/Log.h"
 #include "core/Paths.h"
-#include "core/Redact.h"
 #include "core/Text.h"
 #include "core/WindowMessages.h"
 #include "db/dbhelper.h"
 #include "win32/Shell.h"
 
-namespace downloadpage {
 namespace {
 
 constexpr int32_t kDone = 2;
@@ -26,31 +36,6 @@ constexpr int32_t kDoneFileGone = 3;
 
 bool IsFinished(int32_t status) {
     return status == kDone || status == kDoneFileGone;
-}
-
-CefRefPtr<CefV8Value> Answer(bool value) {
-    return CefV8Value::CreateBool(value);
-}
-
-CefRefPtr<CefV8Value> Answer(const std::wstring& text) {
-    return CefV8Value::CreateString(CefString(text));
-}
-
-// The page's file ids are UTF-8 in the rows, as the page's records carry them.
-std::string FileIdOf(const std::wstring& id) {
-    return Utf8Path(id);
-}
-
-bool ParseJson(const std::string& text, Json::Value& value) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-}
-
-int IntMember(const Json::Value& object, const char* key) {
-    const Json::Value& member = object[key];
-    return member.isInt() ? member.asInt() : 0;
 }
 
 // One row as the page reads it, members in the page's order. A finished row whose file has
@@ -92,33 +77,29 @@ std::wstring ListText(const std::vector<std::string>& objects) {
     return Utf8ToWide(text + "]");
 }
 
-// Posts the text with the message, or no text when there is none; the main window frees it.
-void PostText(UINT message, std::unique_ptr<std::wstring> text) {
-    if (PostToMainWindow(message, reinterpret_cast<WPARAM>(text.get()), 0))
-        text.release();
+// fileList (at least 1), taken unchecked: to the main window.
+bool DownloadCloudFiles(BridgeCall& call) {
+    if (call.Count() < 1)
+        return call.Answer(false);
+    auto list = std::make_unique<std::wstring>(pagearg::Text(call.At(0)));
+    LOGI << "download file : " << pagejson::ForLog(Utf8Path(*list));
+    pagemsg::PostWithWParam(WM_UI_DOWNLOAD_CLOUD_FILES, std::move(list), 0);
+    return call.Answer(true);
 }
 
-}  // namespace
-
-CefRefPtr<CefV8Value> DownloadCloudFiles(const CefV8ValueList& arguments) {
-    if (arguments.empty())
-        return Answer(false);
-    auto list = std::make_unique<std::wstring>(arguments[0]->GetStringValue().ToWString());
-    LOGI << "download file : " << hlog::RedactSecrets(*list);
-    PostText(WM_UI_DOWNLOAD_CLOUD_FILES, std::move(list));
-    return Answer(true);
-}
-
-CefRefPtr<CefV8Value> GetDownloadList(const CefV8ValueList& arguments) {
-    if (arguments.empty() || !arguments[0]->IsString())
-        return Answer(std::wstring());
-    const std::wstring param = arguments[0]->GetStringValue().ToWString();
+// param (a string): a JSON object {"pageSize", "pageIndex"} lists the finished downloads from
+// row pageSize x pageIndex on (the start counts rows of both kinds), anything else the
+// unfinished ones from the first row.
+bool GetDownloadList(BridgeCall& call) {
+    if (call.Count() < 1 || !call.IsString(0))
+        return call.Answer(std::wstring());
+    const std::wstring param = pagearg::Text(call.At(0));
     LOGI << "get download list : " << param;
     Json::Value request;
-    const bool finished = ParseJson(Utf8Path(param), request) && request.isObject();
-    const int pageSize = finished ? IntMember(request, "pageSize") : 0;
-    const int pageIndex = finished ? IntMember(request, "pageIndex") : 0;
-    // The start counts rows of both kinds; a negative product reads as a huge start.
+    const bool finished = pagejson::Parse(Utf8Path(param), request) && request.isObject();
+    const int32_t pageSize = finished ? pagejson::Int(request, "pageSize") : 0;
+    const int32_t pageIndex = finished ? pagejson::Int(request, "pageIndex") : 0;
+    // The 32-bit product, read as unsigned: a negative one is a start past every row.
     const auto start = static_cast<uint32_t>(static_cast<int64_t>(pageSize) * pageIndex);
 
     std::vector<DownloadRecord> rows;
@@ -128,15 +109,16 @@ CefRefPtr<CefV8Value> GetDownloadList(const CefV8ValueList& arguments) {
         if (IsFinished(rows[i].Status) == finished)
             objects.push_back(RowObject(rows[i], "set download failed 5:"));
     const std::wstring answer = ListText(objects);
-    LOGI << "get download list : " << hlog::RedactSecrets(answer);
-    return Answer(answer);
+    LOGI << "get download list : " << pagejson::ForLog(Utf8Path(answer));
+    return call.Answer(answer);
 }
 
-CefRefPtr<CefV8Value> DeleteDownloadedFile(const CefV8ValueList& arguments) {
-    if (arguments.empty())
-        return Answer(false);
-    std::wstring list =
-        arguments[0]->IsString() ? arguments[0]->GetStringValue().ToWString() : std::wstring();
+// fileList (at least 1): the listed rows, or with empty text every finished row, are
+// deleted (files on disk stay); the page hears of it as event (1, 1).
+bool DeleteDownloadedFile(BridgeCall& call) {
+    if (call.Count() < 1)
+        return call.Answer(false);
+    std::wstring list = call.IsString(0) ? pagearg::Text(call.At(0)) : std::wstring();
     Trim(list);
     LOGI << "delete download file : " << list;
     dbhelper& db = dbhelper::GetInstance();
@@ -147,74 +129,76 @@ CefRefPtr<CefV8Value> DeleteDownloadedFile(const CefV8ValueList& arguments) {
                 db.deleteDownLoadFile(id);
     } else {
         for (const std::wstring& id : SplitString(list, L","))
-            if (rows.count(FileIdOf(id)))
-                db.deleteDownLoadFile(FileIdOf(id));
+            if (rows.count(Utf8Path(id)))
+                db.deleteDownLoadFile(Utf8Path(id));
     }
-    PostToMainWindow(WM_UI_DOWNLOAD_STATUS, 1, 1);
-    return Answer(true);
+    pagemsg::Post(WM_UI_DOWNLOAD_STATUS, 1, 1);
+    return call.Answer(true);
 }
 
-CefRefPtr<CefV8Value> OpenDownloadFile(const CefV8ValueList& arguments) {
-    if (arguments.size() < 2 || !arguments[1]->IsString())
-        return Answer(false);
+// filePath (not used), fileId (a string): the row's file, when it is there, shown in the file
+// manager; true also without a row or a file.
+bool OpenDownloadFile(BridgeCall& call) {
+    if (call.Count() < 2 || !call.IsString(1))
+        return call.Answer(false);
     const std::map<std::string, DownloadRecord> rows = DownloadRowsOf(DownloadUserId());
-    auto row = rows.find(FileIdOf(arguments[1]->GetStringValue().ToWString()));
+    auto row = rows.find(Utf8Path(pagearg::Text(call.At(1))));
     if (row == rows.end())
-        return Answer(true);
+        return call.Answer(true);
     const std::wstring path = Utf8ToWide(row->second.FileLocalPath);
     if (!path.empty() && FileExists(path)) {
-        // The shell takes everything after "/select, " as the one path to show.
+        // The shell takes everything after "/select, " as the one path to show, and hands it
+        // to the file manager as one argument.
         const std::wstring parameters = L"/n, /select, " + path;
         LOGI << " -OpenDownloadFile- cmd: explorer.exe " << parameters;
         ShellExecuteW(nullptr, L"open", L"explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
     }
-    return Answer(true);
+    return call.Answer(true);
 }
 
-CefRefPtr<CefV8Value> CancleDownloadFile(const CefV8ValueList& arguments) {
-    if (arguments.empty())
-        return Answer(false);
+// fileList (at least 1): the trimmed text to the main window, which cancels those ids (no
+// text, or empty text: every download).
+bool CancleDownloadFile(BridgeCall& call) {
+    if (call.Count() < 1)
+        return call.Answer(false);
     std::unique_ptr<std::wstring> list;
-    if (arguments[0]->IsString()) {
-        list = std::make_unique<std::wstring>(arguments[0]->GetStringValue().ToWString());
+    if (call.IsString(0)) {
+        list = std::make_unique<std::wstring>(pagearg::Text(call.At(0)));
         Trim(*list);
         LOGI << "cancle download file : " << *list;
     }
-    PostText(WM_UI_CANCEL_DOWNLOAD, std::move(list));
-    return Answer(true);
+    if (list)
+        pagemsg::PostWithWParam(WM_UI_CANCEL_DOWNLOAD, std::move(list), 0);
+    else
+        pagemsg::Post(WM_UI_CANCEL_DOWNLOAD, 0, 0);
+    return call.Answer(true);
 }
 
-CefRefPtr<CefV8Value> getFileStatus(const CefV8ValueList& arguments) {
-    if (arguments.empty())
-        return Answer(std::wstring());
-    const std::wstring list = arguments[0]->GetStringValue().ToWString();
+// fileList (at least 1), taken unchecked: the rows of the listed ids (apostrophes removed).
+bool GetFileStatus(BridgeCall& call) {
+    if (call.Count() < 1)
+        return call.Answer(std::wstring());
+    const std::wstring list = pagearg::Text(call.At(0));
     const std::map<std::string, DownloadRecord> rows = DownloadRowsOf(DownloadUserId());
     std::vector<std::string> objects;
     for (std::wstring id : SplitString(list, L",")) {
         id.erase(std::remove(id.begin(), id.end(), L'\''), id.end());
-        auto row = rows.find(FileIdOf(id));
+        auto row = rows.find(Utf8Path(id));
         if (row != rows.end())
             objects.push_back(RowObject(row->second, "set download failed 6:"));
     }
     const std::wstring answer = ListText(objects);
-    LOGI << "get file status : " << list << ", ret : " << hlog::RedactSecrets(answer);
-    return Answer(answer);
+    LOGI << "get file status : " << list << ", ret : " << pagejson::ForLog(Utf8Path(answer));
+    return call.Answer(answer);
 }
 
-bool Execute(const CefString& name, const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval) {
-    using Function = CefRefPtr<CefV8Value> (*)(const CefV8ValueList&);
-    static const std::pair<const wchar_t*, Function> kFunctions[] = {
+}  // namespace
+
+const std::vector<PageFunction>& DownloadPageFunctions() {
+    static const std::vector<PageFunction> functions = {
         {L"DownloadCloudFiles", DownloadCloudFiles},     {L"GetDownloadList", GetDownloadList},
         {L"DeleteDownloadedFile", DeleteDownloadedFile}, {L"OpenDownloadFile", OpenDownloadFile},
-        {L"CancleDownloadFile", CancleDownloadFile},     {L"getFileStatus", getFileStatus},
+        {L"CancleDownloadFile", CancleDownloadFile},     {L"getFileStatus", GetFileStatus},
     };
-    for (const auto& [function, run] : kFunctions) {
-        if (name.ToWString() == function) {
-            retval = run(arguments);
-            return true;
-        }
-    }
-    return false;
+    return functions;
 }
-
-}  // namespace downloadpage

@@ -13,9 +13,11 @@
 
 #include <json/reader.h>
 
+#include "browser/BridgeCall.h"
 #include "browser/BrowserFixture.h"
+#include "browser/CEFV8HandlerEx.h"
 #include "browser/CefClientHandler.h"
-#include "browser/DownloadPageFunctions.h"
+#include "browser/PageFunctions.h"
 #include "core/GlobalData.h"
 #include "core/Paths.h"
 #include "core/Text.h"
@@ -99,10 +101,16 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-// Calls a download function of the page object as a page would; its answer.
+// Calls a download function of the page object as the bridge does; its answer.
 inline CefRefPtr<CefV8Value> CallWith(const char* function, const CefV8ValueList& arguments) {
+    static CefRefPtr<CCEFV8HandlerEx> bridge = new CCEFV8HandlerEx;
+    const PageFunction* found = FindPageFunction(CefString(function).ToWString());
+    EXPECT_TRUE(found) << function;
     CefRefPtr<CefV8Value> answer;
-    EXPECT_TRUE(downloadpage::Execute(CefString(function), arguments, answer)) << function;
+    const CefString name(function);
+    BridgeCall call{name, arguments, 0, *bridge, answer};
+    if (found)
+        found->run(call);
     return answer;
 }
 
