@@ -134,7 +134,7 @@ void CCefClientHandler::download(const std::vector<DownloadRecord>& records) {
         return;
     }
     dbhelper& db = dbhelper::GetInstance();
-    const std::map<std::string, DownloadRecord> rows = DownloadRowsOf(userId);
+    std::map<std::string, DownloadRecord> rows = DownloadRowsOf(userId);
     for (DownloadRecord record : records) {
         const std::wstring url = Utf8ToWide(record.FilePath);
         DownloadRecord stored;
@@ -166,7 +166,9 @@ void CCefClientHandler::download(const std::vector<DownloadRecord>& records) {
         record.Status = kQueued;
         record.DownloadId = 0;
         record.FileLocalPath.clear();
-        if (!db.saveDownLoadFile(record, userId)) {
+        if (db.saveDownLoadFile(record, userId)) {
+            rows[record.FileID] = record;  // the user's own, should the list name it again
+        } else {
             LOGE << "download file " << record.FileID << " could not be saved";
         }
         LOGI << "download cloud record file url:" << hlog::RedactUrl(url);
