@@ -2,6 +2,8 @@
 // systems, the meeting windows, live streaming, the meeting-window options and the UI hooker.
 // Their results come at once; what follows in the meeting is scripted by tests.
 
+#include <arpa/inet.h>
+
 #include "meetingsdk/EngineState.h"
 
 namespace HLVSDK::detail {
@@ -185,6 +187,21 @@ private:
 };
 
 class H323Helper : public IMeetingH323Helper {
+    // A device is dialled by its IPv4 or IPv6 address; anything else cannot be reached.
+    static bool IsIpAddress(const wchar_t* text) {
+        if (!text || !*text)
+            return false;
+        std::string narrow;
+        for (const wchar_t* ch = text; *ch; ++ch) {
+            if (*ch > 0x7F)
+                return false;
+            narrow.push_back(static_cast<char>(*ch));
+        }
+        unsigned char address[sizeof(in6_addr)];
+        return inet_pton(AF_INET, narrow.c_str(), address) == 1 ||
+               inet_pton(AF_INET6, narrow.c_str(), address) == 1;
+    }
+
 public:
     SDKError SetEvent(IMeetingH323HelperEvent* listener) override {
         return RegisterListener("h323.SetEvent", listener);
@@ -196,8 +213,12 @@ public:
         InMeetingCall call("h323.CallOutH323", arguments);
         if (call.code)
             return static_cast<SDKError>(call.code);
-        if (!device || !device->GetIP() || !*device->GetIP())
+        if (!device || !IsIpAddress(device->GetIP()))
             return SDKERR_INVALID_ARGUMENT;
+        for (int status : call.state.calloutSequence) {
+            call.engine.Raise<IMeetingH323HelperEvent>(
+                [status](IMeetingH323HelperEvent& listener) { listener.onCalloutStatusNotify(status); });
+        }
         return SDKERR_OK;
     }
     SDKError CancelCallOutH323() override {

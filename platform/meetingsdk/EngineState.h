@@ -160,6 +160,8 @@ struct EngineState {
     std::optional<WebinarMeetingStatus> webinarStatus;
     bool selfSharing = false;
     int liveStreamStatus = LIVE_STREAM_NONE;
+    // Call-out statuses that follow each accepted call-out.
+    std::vector<int> calloutSequence = {H323_CALLOUT_RINGING, H323_CALLOUT_SUCCESS};
     std::vector<QuestionState> questions;
     std::vector<AnswerState> answers;
     bool qaSettings[5] = {true, true, true, true, true};

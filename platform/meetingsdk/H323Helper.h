@@ -1,7 +1,7 @@
 #pragma once
-// Calling room systems (H.323/SIP devices) into the running meeting. The call-out status
-// arrives as IMeetingH323HelperEvent on the engine's main thread: ringing is followed by one
-// final status.
+// Calling room systems (H.323/SIP devices) into the running meeting by their IP address. A
+// call-out the engine refuses reports no status; an accepted one reports its status as
+// IMeetingH323HelperEvent on the engine's main thread: ringing is followed by one final status.
 
 #include <string>
 

@@ -62,6 +62,7 @@ void ReleaseManagers() {
     QueltSDKHelper::GetInstance().Exit();
     gdata::GlobalData& session = gdata::GlobalData::getInstance();
     session.releaseMeetingServiceMgr();
+    session.releaseNetworkHelper();
     CSDKHelper::CleanUp();
     session.releaseAuthServiceMgr();
 }
@@ -118,6 +119,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
         FinishShutdown(mutex, CLOSE_CODE_QUIT);
         return 1;
     }
+    gdata::GlobalData::getInstance().getNetworkHelper();  // the engine's proxy, before any sign-in
     gdata::GlobalData::getInstance().createAuthServiceMgr();
 
     WindowLoop loop(linkMode, signals);

@@ -58,6 +58,9 @@ inline constexpr char kSpeechTransactionId[] = "Speech.TransactionId";  // 32 up
 // TLS: a PEM file of extra trusted CAs, besides the system store ("" for none).
 inline constexpr char kTlsCaFile[] = "Tls.CaFile";
 
+// The longest reply body the request layer reads, in bytes; a longer one fails the request.
+inline constexpr char kHttpMaxReplyBytes[] = "Http.MaxReplyBytes";
+
 // Telemetry service host and access token (the client's telemetry bridge sends nothing).
 inline constexpr char kTelemetryHost[] = "Telemetry.Host";
 inline constexpr char kTelemetryToken[] = "Telemetry.Token";  // secret
@@ -106,6 +109,7 @@ inline constexpr Definition kDefinitions[] = {
     {key::kSpeechSigningKey, "", true},
     {key::kSpeechTransactionId, "", false},
     {key::kTlsCaFile, "", false},
+    {key::kHttpMaxReplyBytes, "16777216", false},
     {key::kTelemetryHost, "", false},
     {key::kTelemetryToken, "", true},
     {key::kHiddenKeyWord, "QorvimTal", true},

@@ -288,12 +288,16 @@ void CMeetingServiceMgr::onLiveStreamStatusChange(int status) {
         sink->onLiveStreamStatusChange(status);
 }
 
+// The audio thread hands over under the lock that SetEvent takes: a window that clears itself
+// as the sink before it goes away is never called from here afterwards.
 void CMeetingServiceMgr::onMixedAudioRawDataReceived(HLVSDK::AudioRawData* data) {
+    std::lock_guard<std::mutex> lock(audioSinkMutex_);
     if (auto sink = Sink())
         sink->onMeetingAudioData(data);
 }
 
 void CMeetingServiceMgr::onOneWayAudioRawDataReceived(HLVSDK::AudioRawData* data, uint32_t userId) {
+    std::lock_guard<std::mutex> lock(audioSinkMutex_);
     if (auto sink = Sink())
         sink->onUserAudioData(data, userId);
 }

@@ -1,11 +1,30 @@
-// The session state's meeting-engine managers: created once, released at process end. The
-// engine is called outside the session lock, so a manager's release never holds it.
+// The session state's meeting-engine managers and network helper: created once, released at
+// process end. The engine is called outside the session lock, so a release never holds it.
 
 #include "core/GlobalData.h"
 #include "meeting/AuthServiceMgr.h"
 #include "meeting/MeetingServiceMgr.h"
+#include "meeting/NetworkHelper.h"
+#include "net/ProxyAndDeviceInfo.h"
 
 namespace gdata {
+namespace {
+
+// Takes the object out of its slot under the lock, then ends and deletes it outside.
+template <class Object>
+void Release(std::mutex& mutex, Object*& slot) {
+    Object* object = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::swap(object, slot);
+    }
+    if (object) {
+        object->Uninit();
+        delete object;
+    }
+}
+
+}  // namespace
 
 void GlobalData::createAuthServiceMgr() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -14,15 +33,7 @@ void GlobalData::createAuthServiceMgr() {
 }
 
 void GlobalData::releaseAuthServiceMgr() {
-    CAuthServiceMgr* manager = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::swap(manager, authServiceMgr_);
-    }
-    if (manager) {
-        manager->Uninit();
-        delete manager;
-    }
+    Release(mutex_, authServiceMgr_);
 }
 
 void GlobalData::createMeetingServiceMgr() {
@@ -32,15 +43,26 @@ void GlobalData::createMeetingServiceMgr() {
 }
 
 void GlobalData::releaseMeetingServiceMgr() {
-    CMeetingServiceMgr* manager = nullptr;
+    Release(mutex_, meetingServiceMgr_);
+}
+
+CNetworkHelper* GlobalData::getNetworkHelper() {
+    CNetworkHelper* created = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::swap(manager, meetingServiceMgr_);
+        if (networkHelper_)
+            return networkHelper_;
+        networkHelper_ = created = new CNetworkHelper();
     }
-    if (manager) {
-        manager->Uninit();
-        delete manager;
-    }
+    created->Init();
+    ProxySettings proxy = GetProxySettings();
+    if (proxy.enabled)
+        created->ConfigureProxy(proxy.host + L":" + proxy.port);
+    return created;
+}
+
+void GlobalData::releaseNetworkHelper() {
+    Release(mutex_, networkHelper_);
 }
 
 std::wstring GlobalData::getMeetingPassword() const {

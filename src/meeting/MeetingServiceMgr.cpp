@@ -171,7 +171,14 @@ bool CMeetingServiceMgr::Uninit() {
 }
 
 void CMeetingServiceMgr::SetEvent(IMeetingserviceMgrEvent* sink) {
+    std::lock_guard<std::mutex> lock(audioSinkMutex_);
     sink_ = sink;
+}
+
+void CMeetingServiceMgr::ClearEvent(IMeetingserviceMgrEvent* sink) {
+    std::lock_guard<std::mutex> lock(audioSinkMutex_);
+    IMeetingserviceMgrEvent* expected = sink;
+    sink_.compare_exchange_strong(expected, nullptr);
 }
 
 bool CMeetingServiceMgr::IsInMeeting(bool log) {

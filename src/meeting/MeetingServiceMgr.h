@@ -7,6 +7,9 @@
 // Threads: the main thread and the page bridge's renderer thread call it; engine events
 // arrive on the main thread, raw audio on the engine's audio thread. Every operation that
 // needs a missing engine object, or a meeting that does not run, answers false (null, 0, "").
+// The manager's own values (spotlight, remembered options, left users) are updated before the
+// sink hears the event; once SetEvent or ClearEvent has returned, no event reaches a sink
+// that is no longer registered, the raw audio included.
 
 #include <atomic>
 #include <cstdint>
@@ -16,6 +19,8 @@
 
 #include "meeting/IMeetingserviceMgrEvent.h"
 #include "meetingsdk/Sdk.h"
+
+struct MeetingFacts;
 
 // A live stream to start: the streaming address, its key (a secret) and the broadcast page.
 struct LiveStreamRequest {
@@ -55,6 +60,8 @@ public:
     bool Uninit();
     // The one receiver of forwarded events; null clears it.
     void SetEvent(IMeetingserviceMgrEvent* sink);
+    // Clears the receiver when it is `sink` (a window being destroyed), else changes nothing.
+    void ClearEvent(IMeetingserviceMgrEvent* sink);
 
     bool IsInMeeting(bool log);  // the status is none of 0, 7 and 8
     int GetMeetingStatus();
@@ -121,6 +128,14 @@ public:
     HLVSDK::IUserInfo* GetUserInfoByUserID(unsigned int userId);
     HLVSDK::IMeetingParticipantsController* GetParticipantsController() { return participants_; }
 
+    // ---- The meeting's people for the pages (meeting/ParticipantsJson.h) ----
+    // "" without the engine's list, or when building fails (logged). The waiting room lists
+    // only users who are not participants too; "" without a waiting-room controller.
+    std::wstring GetJsonParticipantsList();
+    std::wstring GetJsonWatiRoomUserList();
+    // A participant is shown exactly as `name`, or as "HD_" followed by it (a room system).
+    bool IsUserInMeetingByName(const std::wstring& name);
+
     bool AllowLocalRecording(unsigned int userId);
     bool DisAllowLocalRecording(unsigned int userId);
     std::wstring GetRecordingFolder();
@@ -148,6 +163,8 @@ private:
     void ApplySettingDialogPages();
     bool ApplyJoinRules(bool audioOff, bool videoOff, bool muteOnJoin, bool videoOffOnJoin, bool mayTurnOff);
     void ClearLeftUsers();
+    int LocalRecordingSupport(unsigned int userId);
+    MeetingFacts CurrentMeetingFacts();
     // Calls `act` with the user id of every participant marked as this client.
     template <class Act>
     void ForEachMySelf(Act act);
@@ -250,6 +267,8 @@ private:
     bool created_ = false;
     std::atomic<int> spotlightUser_{-1};
     std::atomic<IMeetingserviceMgrEvent*> sink_{nullptr};
+    // Held while raw audio is handed to the sink, so that changing the sink waits for it.
+    std::mutex audioSinkMutex_;
     HLVSDK::IMeetingService* meetingService_ = nullptr;
     HLVSDK::ISettingService* settingService_ = nullptr;
     HLVSDK::IUIHooker* hooker_ = nullptr;

@@ -1,22 +1,27 @@
 #pragma once
-// CBusinessLogic: the process-wide object behind the login-data check. It parses the
-// backend's description of a signed-in user into a LoginUserInfo, checks the protected block
-// of a login reply against the mobile number, token and device the client expects, and makes
-// an accepted record the session's user.
+// CBusinessLogic: the process-wide object behind the login-data check and the meeting's
+// reports to the backend. It parses the backend's description of a signed-in user into a
+// LoginUserInfo, checks the protected block of a login reply against the mobile number, token
+// and device the client expects, and makes an accepted record the session's user; it tells
+// the backend what happens in a meeting, records usage data points and fills meeting records.
 //
 // Threads: the parsers are re-entrant and never throw; the expected values are guarded by
-// the object's own lock. The instance is created on first use and never destroyed, so
-// detached threads may use it until the process ends. No log line carries the login data,
-// the decrypted payload, a token or the derived account password.
+// the object's own lock. The notifications are sent from the main thread; their replies are
+// read on the request's worker thread, which only posts to the main window. The instance is
+// created on first use and never destroyed, so detached threads may use it until the process
+// ends. No log line carries the login data, the decrypted payload, a token or the derived
+// account password.
 
 #include <json/value.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
 #include "core/LogFileEntry.h"
 #include "win32/Types.h"
 
+struct JoinMeetingInfo;
 struct LoginUserInfo;
 
 namespace DuiLib {
@@ -68,6 +73,51 @@ public:
     // way the expected mobile number and token are cleared afterwards.
     bool ApplyLoginData(const Json::Value& loginData, std::string& plainData);
 
+    // Backend notifications ----------------------------------------------------------------
+    // Each needs a signed-in user (without one nothing is sent) and goes, traced, to the
+    // default API base with the user's token. A reply Code of 4005 or 4006 (the session is no
+    // longer valid) posts WM_UI_ACCOUNT_EXPIRED to the main window.
+
+    // The status of the meeting in progress; nothing for a record without an id or a
+    // positive number.
+    void NotifyCAPIMeetingStatusChange(const JoinMeetingInfo& meeting, int status);
+    // 1: the host chose to end the meeting for everybody, so its end is reported once.
+    void SetEndMeetingPending(int pending);
+    void NotifyCAPIMeetingEnd(const std::wstring& meetingId);
+    // The meeting an accepted IM invitation led to; waits for the reply.
+    void NotifyCAPIInviteAnswer(const JoinMeetingInfo& meeting);
+    // A webinar guest's new role (0 or 1).
+    void NotifyCAPIGuestToAudience(const std::wstring& meetingId, int role);
+    // This user started sharing the screen: reported when the fraud-warning switch of the
+    // service configuration covers the user and a meeting is in progress. A reply Code of
+    // 4021 posts WM_UI_FRAUD_DETECT with the reply's message (a heap std::wstring in lParam,
+    // which the main window frees).
+    void NotifyCAPIFraudDetect();
+    // The user asked not to be warned again; only while a meeting is in progress.
+    void NotifyCAPIIgnoreFraudDetect();
+
+    // Meeting reports that read the engine (defined with the meeting-engine wrappers) ------
+
+    // A participant's display name and, for a room system named "HD_...", its IM account
+    // (otherwise `imAccount` stays as passed). False when the meeting or the user is unknown.
+    bool GetParticipantIMAccount(unsigned int userId, std::wstring& name, std::wstring& imAccount);
+    // The engine meeting and this client's engine user id of the meeting in progress, sent
+    // at status 3; waits for the request, whose reply is not read. Nothing without a record
+    // naming a meeting, a meeting manager or a signed-in user.
+    void NotifyCAPIMediaAttendeeJoin(const JoinMeetingInfo& meeting, int status);
+
+    // Meeting records and usage --------------------------------------------------------------
+
+    // One usage data point of the signed-in user at the current second (a second one in the
+    // same second is not stored), then the oldest open page stay is closed.
+    void AddDataPoint(const std::string& page, const std::string& control, const std::string& eventType);
+    // Fills `record` from a meeting's JSON description and sets the session's subtitle style
+    // from its "SubtitleAndSummary". Missing members read as empty, 0 or false; a member of
+    // the wrong type ends the parse with false, the members read before it kept.
+    bool ParseJoinMeetingInfo(const Json::Value& meeting, JoinMeetingInfo& record);
+    // Copies every field; false, copying nothing, when either record is missing.
+    static bool CopyJoinMeetingInfo(JoinMeetingInfo* destination, const JoinMeetingInfo* source);
+
     // Log upload on demand (net/LogUpload.h) ----------------------------------------------
 
     // Zips the client's recent log files (this run's log left out) into "file.zip" beside
@@ -89,4 +139,5 @@ private:
     std::mutex checkMutex_;
     std::string checkMobile_;  // the mobile number the next login data must name
     std::string checkToken_;   // the token the next login data must match
+    std::atomic<int> endMeetingPending{0};
 };

@@ -6,11 +6,12 @@
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/SSLException.h>
-#include <Poco/StreamCopier.h>
 #include <Poco/URI.h>
 
 #include <condition_variable>
+#include <cstddef>
 #include <cwctype>
+#include <istream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/Redact.h"
+#include "core/Settings.h"
 #include "core/SystemHelpers.h"
 #include "core/Text.h"
 #include "core/TimeHelpers.h"
@@ -29,6 +31,8 @@
 namespace {
 
 constexpr char kAppId[] = "52220657";
+constexpr std::size_t kDefaultMaxReplyBytes = 16u << 20;
+constexpr std::size_t kReadBlockBytes = 8192;
 
 // Counts the worker threads that are still running.
 class WorkerCount {
@@ -78,6 +82,29 @@ void ApplyProxy(Poco::Net::HTTPClientSession& session) {
     session.setProxy(WideToAnsi(proxy.host), ProxyPort(proxy.port));
     if (!proxy.userName.empty() && !proxy.password.empty())
         session.setProxyCredentials(WideToAnsi(proxy.userName), WideToAnsi(proxy.password));
+}
+
+// A reply is read only up to this size, so a broken or hostile server cannot make the client
+// hold an unbounded body; a longer one fails the request.
+std::size_t MaxReplyBytes() {
+    const int setting = settings::GetInt(settings::key::kHttpMaxReplyBytes, 0);
+    return setting > 0 ? static_cast<std::size_t>(setting) : kDefaultMaxReplyBytes;
+}
+
+// The whole body, read block by block; false, having read no further, as soon as it is
+// longer than `limit`.
+bool ReadReplyBody(std::istream& in, std::size_t limit, std::string& body) {
+    char block[kReadBlockBytes];
+    while (in) {
+        in.read(block, sizeof block);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (got == 0)
+            break;
+        if (got > limit - body.size())
+            return false;
+        body.append(block, got);
+    }
+    return true;
 }
 
 void RethrowNetworkFailure(Poco::Net::HTTPClientSession& session) {
@@ -131,11 +158,19 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wide
         RethrowNetworkFailure(*session);
         Poco::Net::HTTPResponse response;
         std::istream& replyStream = session->receiveResponse(response);
+        const std::size_t limit = MaxReplyBytes();
+        const bool announcedTooLong = response.hasContentLength() && response.getContentLength64() >= 0 &&
+                                      static_cast<std::uint64_t>(response.getContentLength64()) > limit;
         std::string replyBody;
-        Poco::StreamCopier::copyToString(replyStream, replyBody, 8192);
+        const bool whole = !announcedTooLong && ReadReplyBody(replyStream, limit, replyBody);
         RethrowNetworkFailure(*session);
         const int status = response.getStatus();
         LOGI << "Http Asyn Response url = " << logPath << " statusCode=" << status;
+        if (!whole) {
+            LOGE << "HttpRequest Asyn PostAsyn url=" << logPath << ", reply body longer than " << limit
+                 << " bytes, not read";
+            return net::NetworkFailure();
+        }
         return net::OutcomeOfReply(status, response.getReason(), replyBody, logPath);
     } catch (...) {
         return net::OutcomeOfCurrentException(logPath);

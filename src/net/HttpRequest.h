@@ -7,7 +7,8 @@
 // proxy password or either body is logged. Thread-safe; requests run in parallel.
 //
 // HTTPS uses the context of net/TlsClientContext.h; without one every HTTPS request fails
-// with 500. The session token is only ever sent over HTTPS.
+// with 500. The session token is only ever sent over HTTPS. A reply body longer than the
+// setting Http.MaxReplyBytes (16 MiB unless set) is not read on: the request fails with 500.
 
 #include <json/value.h>
 

@@ -92,7 +92,8 @@ TEST(StartupTelemetryTest, ARunOfTheProgramSendsNothingToTheTelemetryService) {
     gdata::GlobalData::getInstance().resetJoinMeetingInfo2();
     EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(windows, closeCodes.size()) << "every window of the run opened";
-    EXPECT_GE(service.Requests().size(), 1u) << "the run reached the test service";
+    // The run's requests go out on their own threads and may still be arriving.
+    EXPECT_TRUE(service.WaitForRequests(1)) << "the run reached the test service";
     for (const testsupport::RecordedRequest& request : service.Requests())
         EXPECT_NE(request.path.rfind("/sondar", 0), 0u) << request.target;
     EXPECT_TRUE(telemetry.SwitchQueries().empty());

@@ -226,6 +226,19 @@ TEST_F(StartupTest, ShutDownReleasesInItsFixedOrder) {
         EXPECT_GE(order[i], 0) << i;
     for (size_t i = 1; i < order.size(); ++i)
         EXPECT_LT(order[i - 1], order[i]) << i;
+
+    // The engine's own record: the network helper lives from just after the engine's start
+    // to just before its clean-up.
+    std::vector<std::string> engine;
+    for (const auto& call : HLVSDK::testing::Calls())
+        engine.push_back(call.operation);
+    std::vector<int> lifetime = {
+        CallIndex(engine, "InitSDK"), CallIndex(engine, "CreateNetworkConnectionHelper"),
+        CallIndex(engine, "DestroyNetworkConnectionHelper"), CallIndex(engine, "CleanUPSDK")};
+    for (size_t i = 0; i < lifetime.size(); ++i)
+        EXPECT_GE(lifetime[i], 0) << i;
+    for (size_t i = 1; i < lifetime.size(); ++i)
+        EXPECT_LT(lifetime[i - 1], lifetime[i]) << i;
 }
 
 TEST_F(StartupTest, AnEngineThatCannotStartEndsWithOneNoticeAndCodeOne) {

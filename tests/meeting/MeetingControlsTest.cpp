@@ -117,13 +117,13 @@ TEST_F(MeetingControlsTest, SpotlightOnAndOff) {
     ASSERT_TRUE(meeting_->SpotlightVideo(true, bob));
     EXPECT_EQ(fake::LastCall("video.SpotlightVideo")->arguments, "true," + std::to_string(bob));
     EXPECT_EQ(meeting_->GetSpotlightUser(), static_cast<int>(bob));
-    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("spotlight on"); }));
+    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onSpotlightVideoChangeNotification(true"); }));
 
     ASSERT_TRUE(meeting_->SpotlightVideo(false, bob));
     EXPECT_EQ(fake::LastCall("video.SpotlightVideo")->arguments, "false," + std::to_string(bob));
     EXPECT_EQ(meeting_->GetSpotlightUser(), -1);
     EXPECT_EQ(fake::SpotlightUser(), -1) << "the engine removed the spotlight";
-    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("spotlight off"); }));
+    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onSpotlightVideoChangeNotification(false"); }));
 
     ASSERT_TRUE(meeting_->SpotlightVideo(true, bob));
     fake::SetResult("video.SpotlightVideo", HLVSDK::SDKERR_SERVICE_FAILED);
@@ -309,7 +309,7 @@ TEST_F(MeetingControlsTest, HookerMessagesAndWaitingRoom) {
     carol.name = L"Carol";
     unsigned int waiting = fake::AddWaitingUser(carol);
     ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onWatingRoomUserJoin"); }));
-    EXPECT_TRUE(sink_.Heard("hook 1 513"));
+    EXPECT_TRUE(sink_.Heard("onUIHookerMessage(1,false,513,"));
     ASSERT_NE(meeting_->GetWaitingRoomUserInfoByID(waiting), nullptr);
     EXPECT_STREQ(meeting_->GetWaitingRoomUserInfoByID(waiting)->GetUserName(), L"Carol");
     EXPECT_EQ(meeting_->GetUserInfoByUserID(waiting), nullptr) << "not a participant yet";
@@ -334,11 +334,11 @@ TEST_F(MeetingControlsTest, StatusSixResetsTheRememberedValuesBeforeTheSinkHears
         }
     } probe;
     probe.manager = meeting_.get();
-    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("spotlight on"); }));
+    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onSpotlightVideoChangeNotification(true"); }));
     meeting_->SetEvent(&probe);
     fake::RaiseMeetingStatus(3);
     fake::RaiseMeetingStatus(6, 13);
-    ASSERT_TRUE(PumpUntil([&] { return probe.Heard("status 6 13"); }));
+    ASSERT_TRUE(PumpUntil([&] { return probe.Heard("onMeetingStatusChanged(6,13)"); }));
     EXPECT_EQ(probe.spotlightAtStatus, (std::vector<int>{static_cast<int>(bob), -1}));
 }
 
@@ -357,10 +357,12 @@ TEST_F(MeetingControlsTest, ForwardingAndAClearedSink) {
     fake::Raise<HLVSDK::IMeetingConfigurationEvent>(
         [](HLVSDK::IMeetingConfigurationEvent& e) { e.onConfigurationNotice(L"notice"); });
     ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onConfigurationNotice"); }));
-    std::vector<std::string> heard(sink_.events.end() - 7, sink_.events.end());
-    EXPECT_EQ(heard, (std::vector<std::string>{"callout 2", "callout 1", "onLiveStreamStatusChange",
-                                               "onChatMessage", "onWebinarSomeStatus5", "onQuestionStatus6",
-                                               "onConfigurationNotice"}))
+    std::vector<std::string> all = sink_.Operations();
+    std::vector<std::string> heard(all.end() - 7, all.end());
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"onCalloutStatusNotify", "onCalloutStatusNotify",
+                                        "onLiveStreamStatusChange", "onChatMessage", "onWebinarSomeStatus5",
+                                        "onQuestionStatus6", "onConfigurationNotice"}))
         << "the remote-control event is dropped";
 
     // Without a sink the invite button is still answered as handled, and nothing is heard.
@@ -386,7 +388,7 @@ TEST_F(MeetingControlsTest, NoEventReachesAManagerDeletedWithoutUninit) {
     fake::SetAudioMuted(0, true);
     fake::RaiseMeetingStatus(HLVSDK::MEETING_STATUS_ENDED);
     ASSERT_TRUE(PumpUntil([] { return fake::SelfUserId() == 0; }));
-    EXPECT_TRUE(sink_.events.empty() || sink_.events.back() != "status 7 0");
+    EXPECT_TRUE(sink_.events.empty() || sink_.events.back() != "onMeetingStatusChanged(7,0)");
 }
 
 }  // namespace

@@ -7,13 +7,16 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "meeting/AuthServiceMgr.h"
 #include "meeting/MeetingServiceMgr.h"
 #include "meeting/SDKHelper.h"
@@ -40,93 +43,179 @@ struct AuthSink : IAuthServiceMgrEvent {
     bool offMainThread = false;
 };
 
-// Records the name of every forwarded event (and the first arguments that tests look at).
+inline std::string Text(const wchar_t* text) {
+    return text ? WideToUtf8(text) : "null";
+}
+
+inline std::string Ids(HLVSDK::IList<unsigned int>* list) {
+    std::string ids = "[";
+    for (int i = 0; list && i < list->GetCount(); ++i)
+        ids += (i ? " " : "") + std::to_string(list->GetItem(i));
+    return ids + "]";
+}
+
+// Records each forwarded event as "operation(arguments)" and on which thread it came; `onEvent`
+// runs first, as the main window's reaction would. Raw audio is recorded apart, under a lock.
 struct MeetingSink : IMeetingserviceMgrEvent {
+    template <class... Args>
+    void Note(const char* operation, const Args&... args) {
+        std::ostringstream line;
+        line << std::boolalpha << operation << "(";
+        int index = 0;
+        ((line << (index++ ? "," : "") << args), ...);
+        line << ")";
+        offMainThread |= std::this_thread::get_id() != mainThread;
+        if (onEvent)
+            onEvent(line.str());
+        events.push_back(line.str());
+    }
+
     void onMeetingStatusChanged(int status, int result) override {
-        Note("status " + std::to_string(status) + " " + std::to_string(result));
+        Note("onMeetingStatusChanged", status, result);
     }
-    void onRecording2MP4Done(bool, int, const wchar_t*) override { Note("onRecording2MP4Done"); }
-    void onRecording2MP4Processing(int) override { Note("onRecording2MP4Processing"); }
-    void onUserJoin(HLVSDK::IList<unsigned int>*, const wchar_t*) override { Note("onUserJoin"); }
-    void onUserLeft(HLVSDK::IList<unsigned int>*, const wchar_t*) override { Note("onUserLeft"); }
-    void onRemoteControlStatus(int, unsigned int) override { Note("onRemoteControlStatus"); }
-    void onSharingStatus(int, unsigned int) override { Note("onSharingStatus"); }
-    void onUserAudioStatusChange(HLVSDK::IList<HLVSDK::IUserAudioStatus*>*, const wchar_t*) override {
-        Note("onUserAudioStatusChange");
+    void onRecording2MP4Done(bool success, int result, const wchar_t* path) override {
+        Note("onRecording2MP4Done", success, result, Text(path));
     }
-    void onRecordingStatus(int) override { Note("onRecordingStatus"); }
-    void onChatMessage(HLVSDK::IChatMsgInfo*, const wchar_t*) override { Note("onChatMessage"); }
-    void onChatStatusChanged(const HLVSDK::ChatStatus*) override { Note("onChatStatusChanged"); }
-    void onUserVideoStatusChange(unsigned int, int) override { Note("onUserVideoStatusChange"); }
-    void onHostChangeNotification(unsigned int) override { Note("onHostChangeNotification"); }
-    void onCoHostChanged(unsigned int, bool) override { Note("onCoHostChanged"); }
-    void onSpotlightVideoChangeNotification(bool on, unsigned int) override {
-        Note(on ? "spotlight on" : "spotlight off");
+    void onRecording2MP4Processing(int percentage) override { Note("onRecording2MP4Processing", percentage); }
+    void onUserJoin(HLVSDK::IList<unsigned int>* ids, const wchar_t* extra) override {
+        Note("onUserJoin", Ids(ids), Text(extra));
     }
-    void onRecordPriviligeChanged(bool) override { Note("onRecordPriviligeChanged"); }
-    void onLowOrRaiseHandStatusChanged(bool, unsigned int) override { Note("onLowOrRaiseHandStatusChanged"); }
-    void onUserNameChanged(unsigned int, const wchar_t*) override { Note("onUserNameChanged"); }
-    void onCalloutStatusNotify(int status) override { Note("callout " + std::to_string(status)); }
-    void onParingH323Result(int, uint64_t) override { Note("onParingH323Result"); }
+    void onUserLeft(HLVSDK::IList<unsigned int>* ids, const wchar_t* extra) override {
+        Note("onUserLeft", Ids(ids), Text(extra));
+    }
+    void onRemoteControlStatus(int status, unsigned int userId) override {
+        Note("onRemoteControlStatus", status, userId);
+    }
+    void onSharingStatus(int status, unsigned int userId) override {
+        Note("onSharingStatus", status, userId);
+    }
+    void onUserAudioStatusChange(HLVSDK::IList<HLVSDK::IUserAudioStatus*>* statuses,
+                                 const wchar_t* extra) override {
+        std::string list = "[";
+        for (int i = 0; statuses && i < statuses->GetCount(); ++i) {
+            HLVSDK::IUserAudioStatus* status = statuses->GetItem(i);
+            list += (i ? " " : "") + std::to_string(status->GetUserId()) + ":" +
+                    std::to_string(status->GetStatus());
+        }
+        Note("onUserAudioStatusChange", list + "]", Text(extra));
+    }
+    void onRecordingStatus(int status) override { Note("onRecordingStatus", status); }
+    void onChatMessage(HLVSDK::IChatMsgInfo* m, const wchar_t* extra) override {
+        Note("onChatMessage", m->GetSenderUserId(), Text(m->GetSenderDisplayName()), m->GetReceiverUserId(),
+             Text(m->GetContent()), m->GetTimeStamp(), m->IsChatToAll(), Text(extra));
+    }
+    void onChatStatusChanged(const HLVSDK::ChatStatus* status) override {
+        Note("onChatStatusChanged", status->isChatOff, status->isWebinarMeeting);
+    }
+    void onUserVideoStatusChange(unsigned int userId, int status) override {
+        Note("onUserVideoStatusChange", userId, status);
+    }
+    void onHostChangeNotification(unsigned int userId) override { Note("onHostChangeNotification", userId); }
+    void onCoHostChanged(unsigned int userId, bool isCoHost) override {
+        Note("onCoHostChanged", userId, isCoHost);
+    }
+    void onSpotlightVideoChangeNotification(bool spotlighted, unsigned int userId) override {
+        Note("onSpotlightVideoChangeNotification", spotlighted, userId);
+    }
+    void onRecordPriviligeChanged(bool canRecord) override { Note("onRecordPriviligeChanged", canRecord); }
+    void onLowOrRaiseHandStatusChanged(bool lowered, unsigned int userId) override {
+        Note("onLowOrRaiseHandStatusChanged", lowered, userId);
+    }
+    void onUserNameChanged(unsigned int userId, const wchar_t* name) override {
+        Note("onUserNameChanged", userId, Text(name));
+    }
+    void onCalloutStatusNotify(int status) override { Note("onCalloutStatusNotify", status); }
+    void onParingH323Result(int result, uint64_t meetingNumber) override {
+        Note("onParingH323Result", result, meetingNumber);
+    }
     void onInviteEntryClicked() override { Note("onInviteEntryClicked"); }
     void onInviteBtnClicked() override { Note("onInviteBtnClicked"); }
     void onOtherUIButtonClicked() override { Note("onOtherUIButtonClicked"); }
     void onEndMeetingBtnClicked() override { Note("onEndMeetingBtnClicked"); }
-    void onAudioBtnClicked(unsigned int, int) override { Note("onAudioBtnClicked"); }
+    void onAudioBtnClicked(unsigned int userId, int action) override {
+        Note("onAudioBtnClicked", userId, action);
+    }
     void onCustomLiveStreamMenuClicked() override { Note("onCustomLiveStreamMenuClicked"); }
-    void onWebinarPromptResult(int) override { Note("onWebinarPromptResult"); }
-    void onWebinarDepromptResult(int) override { Note("onWebinarDepromptResult"); }
+    void onWebinarPromptResult(int result) override { Note("onWebinarPromptResult", result); }
+    void onWebinarDepromptResult(int result) override { Note("onWebinarDepromptResult", result); }
     void onWebinarSomeStatus0() override { Note("onWebinarSomeStatus0"); }
     void onWebinarSomeStatus1() override { Note("onWebinarSomeStatus1"); }
     void onWebinarSomeStatus2() override { Note("onWebinarSomeStatus2"); }
     void onWebinarSomeStatus3() override { Note("onWebinarSomeStatus3"); }
     void onWebinarSomeStatus4() override { Note("onWebinarSomeStatus4"); }
     void onWebinarSomeStatus5() override { Note("onWebinarSomeStatus5"); }
-    void onAttendeeAudioStatusChange(unsigned int, bool, bool) override {
-        Note("onAttendeeAudioStatusChange");
+    void onAttendeeAudioStatusChange(unsigned int userId, bool canTalk, bool isAudioOn) override {
+        Note("onAttendeeAudioStatusChange", userId, canTalk, isAudioOn);
     }
-    void onUIHookerMessage(int kind, MSG message) override {
-        Note("hook " + std::to_string(kind) + " " + std::to_string(message.message));
+    void onUIHookerMessage(int kind, MSG m) override {
+        Note("onUIHookerMessage", kind, m.hwnd == fake::ControlPanel(), m.message, m.wParam, m.lParam, m.time,
+             m.pt.x, m.pt.y);
     }
-    void onQAConnectStatus(int) override { Note("onQAConnectStatus"); }
-    void onAddQuestion(const wchar_t*, bool) override { Note("onAddQuestion"); }
-    void onAddAnswer(const wchar_t*, bool) override { Note("onAddAnswer"); }
-    void onQuestionStatus1(const wchar_t*) override { Note("onQuestionStatus1"); }
-    void onQuestionStatus2(const wchar_t*) override { Note("onQuestionStatus2"); }
-    void onQuestionStatus3(const wchar_t*) override { Note("onQuestionStatus3"); }
-    void onQuestionStatus4(const wchar_t*) override { Note("onQuestionStatus4"); }
-    void onQuestionStatus5(const wchar_t*) override { Note("onQuestionStatus5"); }
-    void onQuestionStatus6(const wchar_t*) override { Note("onQuestionStatus6"); }
-    void onUpvoteQuestion(const wchar_t*, bool) override { Note("onUpvoteQuestion"); }
-    void onRevokeUpvoteQuestion(const wchar_t*, bool) override { Note("onRevokeUpvoteQuestion"); }
-    void onQAMeetingStatusChange1(bool) override { Note("onQAMeetingStatusChange1"); }
-    void onQAMeetingStatusChange2(bool) override { Note("onQAMeetingStatusChange2"); }
-    void onQAMeetingStatusChange3(bool) override { Note("onQAMeetingStatusChange3"); }
-    void onQAMeetingStatusChange4(bool) override { Note("onQAMeetingStatusChange4"); }
+    void onQAConnectStatus(int status) override { Note("onQAConnectStatus", status); }
+    void onAddQuestion(const wchar_t* id, bool success) override { Note("onAddQuestion", Text(id), success); }
+    void onAddAnswer(const wchar_t* id, bool success) override { Note("onAddAnswer", Text(id), success); }
+    void onQuestionStatus1(const wchar_t* id) override { Note("onQuestionStatus1", Text(id)); }
+    void onQuestionStatus2(const wchar_t* id) override { Note("onQuestionStatus2", Text(id)); }
+    void onQuestionStatus3(const wchar_t* id) override { Note("onQuestionStatus3", Text(id)); }
+    void onQuestionStatus4(const wchar_t* id) override { Note("onQuestionStatus4", Text(id)); }
+    void onQuestionStatus5(const wchar_t* id) override { Note("onQuestionStatus5", Text(id)); }
+    void onQuestionStatus6(const wchar_t* id) override { Note("onQuestionStatus6", Text(id)); }
+    void onUpvoteQuestion(const wchar_t* id, bool byMyself) override {
+        Note("onUpvoteQuestion", Text(id), byMyself);
+    }
+    void onRevokeUpvoteQuestion(const wchar_t* id, bool byMyself) override {
+        Note("onRevokeUpvoteQuestion", Text(id), byMyself);
+    }
+    void onQAMeetingStatusChange1(bool allowed) override { Note("onQAMeetingStatusChange1", allowed); }
+    void onQAMeetingStatusChange2(bool allowed) override { Note("onQAMeetingStatusChange2", allowed); }
+    void onQAMeetingStatusChange3(bool allowed) override { Note("onQAMeetingStatusChange3", allowed); }
+    void onQAMeetingStatusChange4(bool allowed) override { Note("onQAMeetingStatusChange4", allowed); }
     void onQARefreshData() override { Note("onQARefreshData"); }
-    void onConfigurationNotice(const wchar_t*) override { Note("onConfigurationNotice"); }
-    void onWatingRoomUserJoin(unsigned int) override { Note("onWatingRoomUserJoin"); }
-    void onWatingRoomUserLeft(unsigned int) override { Note("onWatingRoomUserLeft"); }
-    void onLiveStreamStatusChange(int) override { Note("onLiveStreamStatusChange"); }
-    void onMeetingAudioData(HLVSDK::AudioRawData* data) override {
+    void onConfigurationNotice(const wchar_t* notice) override {
+        Note("onConfigurationNotice", Text(notice));
+    }
+    void onWatingRoomUserJoin(unsigned int userId) override { Note("onWatingRoomUserJoin", userId); }
+    void onWatingRoomUserLeft(unsigned int userId) override { Note("onWatingRoomUserLeft", userId); }
+    void onLiveStreamStatusChange(int status) override { Note("onLiveStreamStatusChange", status); }
+    void onMeetingAudioData(HLVSDK::AudioRawData* data) override { Audio(data, "meeting"); }
+    void onUserAudioData(HLVSDK::AudioRawData* data, uint32_t userId) override {
+        Audio(data, "user " + std::to_string(userId));
+    }
+
+    void Audio(HLVSDK::AudioRawData* data, const std::string& whose) {
         std::lock_guard<std::mutex> lock(audioMutex);
+        audio.push_back(whose + " " + std::to_string(data->GetBufferLen()) + " " +
+                        std::to_string(data->GetSampleRate()) + " " + std::to_string(data->GetChannelNum()));
         audioThreads.push_back(std::this_thread::get_id());
         audioBytes += data->GetBufferLen();
+        audioCalls.fetch_add(1);
     }
-    void onUserAudioData(HLVSDK::AudioRawData*, uint32_t) override {}
 
-    void Note(std::string event) { events.push_back(std::move(event)); }
-    bool Heard(const std::string& event) const {
-        for (const std::string& seen : events) {
-            if (seen == event)
+    // An event was heard whose text begins with `start` ("onUserJoin", "onMeetingStatusChanged(7,0)").
+    bool Heard(const std::string& start) const {
+        for (const std::string& event : events) {
+            if (event.rfind(start, 0) == 0)
                 return true;
         }
         return false;
     }
+    // The events without their arguments.
+    std::vector<std::string> Operations() const {
+        std::vector<std::string> operations;
+        for (const std::string& event : events)
+            operations.push_back(event.substr(0, event.find('(')));
+        return operations;
+    }
+
     std::vector<std::string> events;
+    std::function<void(const std::string&)> onEvent;
+    std::thread::id mainThread = std::this_thread::get_id();
+    bool offMainThread = false;
     std::mutex audioMutex;
+    std::vector<std::string> audio;
     std::vector<std::thread::id> audioThreads;
     size_t audioBytes = 0;
+    std::atomic<int> audioCalls{0};
 };
 
 // A started engine, an initialised and authenticated auth manager, and a meeting manager.

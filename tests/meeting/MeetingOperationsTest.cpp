@@ -108,8 +108,8 @@ TEST_F(MeetingOperationsTest, JoinByNumberWithPasswordAndWhileInAMeeting) {
     EXPECT_EQ(join.displayName, L"Ann");
     EXPECT_EQ(join.password, std::optional<std::wstring>(L"pass"));
     ASSERT_TRUE(PumpUntil([this] { return meeting_->IsInMeeting(true) && InMeetingNow(); }));
-    EXPECT_TRUE(sink_.Heard("status 1 0"));
-    EXPECT_TRUE(sink_.Heard("status 3 0"));
+    EXPECT_TRUE(sink_.Heard("onMeetingStatusChanged(1,0)"));
+    EXPECT_TRUE(sink_.Heard("onMeetingStatusChanged(3,0)"));
     EXPECT_EQ(meeting_->GetMeetingInfo()->GetMeetingNumber(), 123456789012u);
 
     // In a meeting a join answers true and touches nothing but the status query.
@@ -119,7 +119,7 @@ TEST_F(MeetingOperationsTest, JoinByNumberWithPasswordAndWhileInAMeeting) {
         EXPECT_EQ(call.operation, "meeting.GetMeetingStatus");
 
     ASSERT_TRUE(meeting_->LeaveMeeting());
-    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("status 7 0"); }));
+    ASSERT_TRUE(PumpUntil([this] { return sink_.Heard("onMeetingStatusChanged(7,0)"); }));
     for (const wchar_t* empty : {L"", static_cast<const wchar_t*>(nullptr)}) {
         ASSERT_TRUE(meeting_->Join(77, false, false, false, false, L"Ann", 0, empty));
         EXPECT_FALSE(fake::LastJoin().password) << "no password is set";

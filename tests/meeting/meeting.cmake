@@ -2,3 +2,8 @@ set(HALVO_MEETING_TEST_DEPS meeting core meetingsdk meetingsdk_testing win32 win
 halvo_test(meeting_auth_test LABEL meeting SOURCES AuthTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
 halvo_test(meeting_operations_test LABEL meeting SOURCES MeetingOperationsTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
 halvo_test(meeting_controls_test LABEL meeting SOURCES MeetingControlsTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
+halvo_test(meeting_events_test LABEL meeting SOURCES MeetingEventsTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
+halvo_test(meeting_h323_call_test LABEL meeting SOURCES H323CallManagerTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
+halvo_test(meeting_network_helper_test LABEL meeting SOURCES NetworkHelperTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
+halvo_test(meeting_participants_json_test LABEL meeting SOURCES ParticipantsJsonTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})
+halvo_test(meeting_media_join_test LABEL meeting SOURCES MediaJoinReportTest.cpp DEPS ${HALVO_MEETING_TEST_DEPS})

@@ -1,3 +1,3 @@
 halvo_test(net_http_request_test LABEL net
-    SOURCES HttpRequestTest.cpp HttpsAndProxyTest.cpp
+    SOURCES HttpRequestTest.cpp HttpsAndProxyTest.cpp ReplyBodyCapTest.cpp
     DEPS net test_support)

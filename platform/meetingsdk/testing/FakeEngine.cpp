@@ -351,6 +351,20 @@ void RemoveWaitingUser(unsigned int userId) {
     });
 }
 
+void AdmitWaitingUser(unsigned int userId) {
+    Locked([&](Engine& engine, EngineState& state) {
+        auto found = state.waiting.find(userId);
+        if (found == state.waiting.end())
+            return 0;
+        state.users[userId] = found->second;
+        engine.Raise<IMeetingParticipantsCtrlEvent>([userId](IMeetingParticipantsCtrlEvent& listener) {
+            detail::ListSnapshot<unsigned int> list({userId});
+            listener.onUserJoin(&list, L"");
+        });
+        return 0;
+    });
+}
+
 void SetSharing(int status, unsigned int userId) {
     Locked([&](Engine& engine, EngineState& state) {
         if (status == SHARING_SELF_STARTED || status == SHARING_SELF_STOPPED)
@@ -411,6 +425,13 @@ void SetWebinar(std::optional<WebinarMeetingStatus> status) {
 void RaiseCalloutStatus(int status) {
     Engine::Instance().Raise<IMeetingH323HelperEvent>(
         [status](IMeetingH323HelperEvent& listener) { listener.onCalloutStatusNotify(status); });
+}
+
+void SetCalloutSequence(std::vector<int> statuses) {
+    Locked([&](Engine&, EngineState& state) {
+        state.calloutSequence = std::move(statuses);
+        return 0;
+    });
 }
 
 void RaiseLiveStreamStatus(int status) {

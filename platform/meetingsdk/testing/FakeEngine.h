@@ -119,6 +119,9 @@ void SetHandRaised(unsigned int userId, bool raised);        // raises onLowOrRa
 void Rename(unsigned int userId, const std::wstring& name);  // raises onUserNameChanged
 unsigned int AddWaitingUser(const Person& person);           // raises onWatingRoomUserJoin
 void RemoveWaitingUser(unsigned int userId);                 // raises onWatingRoomUserLeft
+// The waiting user joins the meeting (raises onUserJoin) while the engine still lists them in
+// the waiting room, until RemoveWaitingUser.
+void AdmitWaitingUser(unsigned int userId);
 
 // Sharing, chat, webinar, call-outs, live stream, Q&A.
 void SetSharing(int status, unsigned int userId);  // SharingStatus; raises onSharingStatus
@@ -138,6 +141,9 @@ void SetWebinar(std::optional<WebinarMeetingStatus> status);  // null: not a web
 void RaiseCalloutStatus(int status);                          // raises onCalloutStatusNotify
 void RaiseLiveStreamStatus(int status);                       // raises onLiveStreamStatusChange
 std::wstring AddQuestion(const std::wstring& text, const std::wstring& sender);  // raises onAddQuestion
+// The statuses that follow each accepted call-out (default: ringing, then success); with none,
+// the test raises them. A device whose address is no IP address is refused.
+void SetCalloutSequence(std::vector<int> statuses);
 
 // ---- Settings and windows ------------------------------------------------------------
 struct Settings {

@@ -483,4 +483,38 @@ TEST_F(EngineTest, NetworkQuestionsReachTheHandlerAndCertificatesCanOnlyBeDeclin
     EXPECT_EQ(HLVSDK::DestroyNetworkConnectionHelper(helper), HLVSDK::SDKERR_OK);
 }
 
+struct CalloutEvents : HLVSDK::IMeetingH323HelperEvent {
+    void onCalloutStatusNotify(int status) override { statuses.push_back(status); }
+    void onParingH323Result(int, uint64_t) override {}
+    std::vector<int> statuses;
+};
+
+TEST_F(EngineTest, AnAcceptedCallOutRingsThenEndsAndARefusedOneReportsNothing) {
+    JoinMeeting();
+    HLVSDK::IMeetingH323Helper* h323 = meeting_->GetH323Helper();
+    ASSERT_NE(h323, nullptr);
+    CalloutEvents events;
+    ASSERT_EQ(h323->SetEvent(&events), HLVSDK::SDKERR_OK);
+
+    for (const wchar_t* unreachable : {L"", L"room-7.example", L"192.0.2.300", L"１９２.0.2.1"}) {
+        HLVSDK::CustomizedH323Device device(L"Room 7", unreachable, L"", HLVSDK::H323_DEVICE_H323);
+        EXPECT_EQ(h323->CallOutH323(&device), HLVSDK::SDKERR_INVALID_ARGUMENT);
+    }
+    EXPECT_EQ(h323->CallOutH323(nullptr), HLVSDK::SDKERR_INVALID_ARGUMENT);
+
+    HLVSDK::CustomizedH323Device room(L"Room 7", L"192.0.2.7", L"", HLVSDK::H323_DEVICE_H323);
+    ASSERT_EQ(h323->CallOutH323(&room), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([&] { return events.statuses.size() == 2; }));
+    EXPECT_EQ(events.statuses,
+              (std::vector<int>{HLVSDK::H323_CALLOUT_RINGING, HLVSDK::H323_CALLOUT_SUCCESS}));
+
+    fake::SetCalloutSequence({HLVSDK::H323_CALLOUT_TIMEOUT});
+    HLVSDK::CustomizedH323Device sip(L"Room 8", L"2001:db8::8", L"", HLVSDK::H323_DEVICE_SIP);
+    ASSERT_EQ(h323->CallOutH323(&sip), HLVSDK::SDKERR_OK);
+    ASSERT_TRUE(PumpUntil([&] { return events.statuses.size() == 3; }));
+    EXPECT_EQ(events.statuses.back(), HLVSDK::H323_CALLOUT_TIMEOUT);
+    EXPECT_EQ(fake::LastCall("h323.CallOutH323")->arguments, "Room 8,2001:db8::8,2");
+    h323->SetEvent(nullptr);
+}
+
 }  // namespace
