@@ -1,23 +1,20 @@
 // The confirmations the login window opens over itself: going on while the account is signed
 // in on another device, and changing the password the backend asks to change.
 
-#include "core/Log.h"
-#include "ui/dialogs/WndCloseCode.h"
+#include "ui/dialogs/LoginTipsWnd.h"
+#include "ui/dialogs/ShowConfirmWnd.h"
+#include "ui/dialogs/ShowModalCentered.h"
+#include "ui/dialogs/WindowShape.h"
 #include "ui/login/LoginForm.h"
 
 UINT CLoginForm::AskToSignOtherDeviceOut(const std::string& content) {
-    // OPENER PENDING: ShowGeneralConfirmWnd(m_hWnd, content, 0) (ui/dialogs/ShowConfirmWnd.h)
-    // once the confirmation windows are on main. Until then the sign-in goes on.
-    (void)content;
-    LOGI << "kicking confirmation not shown";
-    return CLOSE_CODE_ACCEPT;
+    return ShowGeneralConfirmWnd(m_hWnd, content, 0);
 }
 
 UINT CLoginForm::AskToChangePassword(const std::wstring& text) {
-    // OPENER PENDING: a CLoginTipsWnd(text) created owned by this window (kDialogStyle,
-    // kDialogExStyle) and run with ShowModalCentered(m_hWnd, tips), once the confirmation
-    // windows are on main. Until then the sign-in goes on to the meeting account.
-    (void)text;
-    LOGI << "password change prompt not shown";
-    return CLOSE_CODE_CANCEL;
+    PointSkinsAtProgramFolder();
+    CLoginTipsWnd tips(text);
+    if (!tips.Create(m_hWnd, L"", kDialogStyle, kDialogExStyle))
+        return 0;
+    return ShowModalCentered(m_hWnd, tips);
 }

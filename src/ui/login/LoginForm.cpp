@@ -16,6 +16,7 @@
 #include "duilib/Label.h"
 #include "duilib/Option.h"
 #include "meeting/AuthServiceMgr.h"
+#include "ui/dialogs/ControlLookup.h"
 #include "ui/dialogs/WindowShape.h"
 #include "ui/login/LoginMessages.h"
 #include "ui/login/LoginPages.h"
@@ -35,6 +36,7 @@ CLoginForm::CLoginForm(int reason, int loginMode)
 
 CLoginForm::~CLoginForm() {
     token_->Detach();
+    token_->Retire();
     // No event may reach a window that is gone; the next window registers itself anew.
     if (auth_mgr && auth_mgr->GetEvent() == this)
         auth_mgr->SetEvent(nullptr);
@@ -189,7 +191,7 @@ LRESULT CLoginForm::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
             OnKickingConfirm(wParam, lParam);
             break;
         case WM_LOGIN_RUN_TASK:
-            if (std::unique_ptr<LoginTask> task = TakeLoginTask(lParam); task && token_->IsAlive())
+            if (std::unique_ptr<LoginTask> task = TakeLoginTask(lParam); task && token_->HasWindow())
                 (*task)(*this);
             break;
         default:
@@ -217,23 +219,16 @@ void CLoginForm::onSDKIdentityExpired() {
     PostMessageW(m_hWnd, WM_SDK_IDENTITY_EXPIRED, 0, 0);
 }
 
-void CLoginForm::RunOnWindow(const char* what, LoginTask task) const {
-    token_->Run(what, std::move(task));
+DuiLib::CEditUI* CLoginForm::FindEdit(const wchar_t* name) {
+    return FindControlAs<DuiLib::CEditUI>(m_pm, name, L"Edit");
 }
 
-DuiLib::CEditUI* CLoginForm::FindEdit(const wchar_t* name) const {
-    DuiLib::CControlUI* control = m_pm.FindControl(name);
-    return control ? static_cast<DuiLib::CEditUI*>(control->GetInterface(L"Edit")) : nullptr;
+DuiLib::CButtonUI* CLoginForm::FindButton(const wchar_t* name) {
+    return FindControlAs<DuiLib::CButtonUI>(m_pm, name, L"Button");
 }
 
-DuiLib::CButtonUI* CLoginForm::FindButton(const wchar_t* name) const {
-    DuiLib::CControlUI* control = m_pm.FindControl(name);
-    return control ? static_cast<DuiLib::CButtonUI*>(control->GetInterface(L"Button")) : nullptr;
-}
-
-DuiLib::CLabelUI* CLoginForm::FindLabel(const wchar_t* name) const {
-    DuiLib::CControlUI* control = m_pm.FindControl(name);
-    return control ? static_cast<DuiLib::CLabelUI*>(control->GetInterface(L"Label")) : nullptr;
+DuiLib::CLabelUI* CLoginForm::FindLabel(const wchar_t* name) {
+    return FindControlAs<DuiLib::CLabelUI>(m_pm, name, L"Label");
 }
 
 std::wstring CLoginForm::EditText(const wchar_t* name) const {

@@ -27,7 +27,7 @@
 #include "core/Endpoints.h"
 #include "duilib/WindowImplBase.h"
 #include "meeting/IAuthServiceMgrEvent.h"
-#include "ui/login/LoginWindowToken.h"
+#include "ui/login/LoginTask.h"
 #include "ui/login/ProxyCheck.h"
 
 class CAuthServiceMgr;
@@ -156,12 +156,10 @@ private:
     void OnLink(DuiLib::TNotifyUI& msg);
     void LeaveProxyPage();
     void ShowPasswordWay();
-    // Hands a reply to the window's thread, dropped once the window has gone.
-    void RunOnWindow(const char* what, LoginTask task) const;
 
-    DuiLib::CEditUI* FindEdit(const wchar_t* name) const;
-    DuiLib::CButtonUI* FindButton(const wchar_t* name) const;
-    DuiLib::CLabelUI* FindLabel(const wchar_t* name) const;
+    DuiLib::CEditUI* FindEdit(const wchar_t* name);
+    DuiLib::CButtonUI* FindButton(const wchar_t* name);
+    DuiLib::CLabelUI* FindLabel(const wchar_t* name);
     std::wstring EditText(const wchar_t* name) const;
     void SetEditText(DuiLib::CEditUI* edit, const std::wstring& text);
     bool IsChecked(const wchar_t* name, bool whenMissing) const;
@@ -227,5 +225,5 @@ private:
     int captcha_dpi_ = 96;  // the DPI the captcha image file was written for
 
     WorkingEndpoints endpoints_;
-    std::shared_ptr<LoginWindowToken> token_ = LoginWindowToken::Create();
+    std::shared_ptr<ReplyTarget> token_ = ReplyTarget::Create();
 };

@@ -13,5 +13,3 @@ constexpr UINT WM_LOGIN_CAPTCHA_IMAGE = 2479;    // show the captcha image file
 constexpr UINT WM_KICKED_LOGOUT = 2489;          // the user declined to sign the other device out
 // wParam: heap Json::Value, the login data; lParam: 0 from a sign-in, 1 from a registration.
 constexpr UINT WM_KICKING_CONFIRM = 2490;
-// lParam: heap LoginTask, one step of a reply or the proxy test for the window's thread.
-constexpr UINT WM_LOGIN_RUN_TASK = WM_APP + 0x201;

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "core/GlobalData.h"
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/Text.h"
@@ -14,6 +15,7 @@
 #include "duilib/Edit.h"
 #include "duilib/Label.h"
 #include "duilib/Option.h"
+#include "meeting/NetworkHelper.h"
 #include "ui/login/LoginForm.h"
 #include "ui/login/LoginPages.h"
 
@@ -93,13 +95,13 @@ void CLoginForm::StartCheckProxy(bool save) {
         return;
     }
     SwitchPage(PAGE_LOGGING_IN, true);
-    std::shared_ptr<LoginWindowToken> token = token_;
+    std::shared_ptr<ReplyTarget> token = token_;
     try {
         std::thread([token, proxy, url = HealthCheckUrl()] {
             try {
                 ProxyCheckResult result = CheckProxy(url, proxy);
-                token->Run("proxy test result",
-                           [proxy, result](CLoginForm& form) { form.OnProxyChecked(proxy, result); });
+                RunOnLoginWindow(*token, "proxy test result",
+                                 [proxy, result](CLoginForm& form) { form.OnProxyChecked(proxy, result); });
             } catch (const std::exception& error) {
                 LOGE << "proxy test thread: " << error.what();
             } catch (...) {
@@ -156,7 +158,6 @@ void CLoginForm::SaveProxySettings(const ProxyCheckInput& proxy) {
     }
     ShowProxyErrorMsg(GetLangString("ProxySaveSuccess", L"代理保存成功."));
     // The engine takes the stored proxy whether the switch is on or off.
-    // OPENER PENDING: gdata::GlobalData::getInstance().getNetworkHelper()->ConfigureProxy(proxyText)
-    // once the network helper (CNetworkHelper) is on main.
-    LOGI << "engine proxy not configured: no network helper";
+    if (CNetworkHelper* network = gdata::GlobalData::getInstance().getNetworkHelper())
+        network->ConfigureProxy(proxyText);
 }

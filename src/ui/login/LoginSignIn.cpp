@@ -27,6 +27,7 @@
 #include "net/BusinessLogic.h"
 #include "net/HttpHelper.h"
 #include "net/HttpRequest.h"
+#include "ui/dialogs/BackendReply.h"
 #include "ui/dialogs/WindowShape.h"
 #include "ui/dialogs/WndCloseCode.h"
 #include "ui/login/LoginForm.h"
@@ -115,11 +116,11 @@ void CLoginForm::doLogin() {
     body["Mobile"] = mobile.empty() ? std::string() : Encrypt(mobile);
 
     LOGI << "LoginForm Begin Login " << mobile;
-    std::shared_ptr<LoginWindowToken> token = token_;
+    std::shared_ptr<ReplyTarget> token = token_;
     PostAsynJson(
         endpoints_.CurrentCapiBaseUrl(), path, L"", body,
         [token, mobile](int status, const Json::Value& reply, const std::wstring&) {
-            token->Run("login reply", [status, reply, mobile](CLoginForm& form) {
+            RunOnLoginWindow(*token, "login reply", [status, reply, mobile](CLoginForm& form) {
                 form.OnLoginReply(status, reply, mobile);
             });
         },
@@ -127,20 +128,17 @@ void CLoginForm::doLogin() {
 }
 
 void CLoginForm::OnLoginReply(int status, const Json::Value& reply, const std::wstring& mobile) {
-    if (status != 200) {
+    int code = 0;
+    if (!ReadReplyCode(status, reply, "LoginForm Login", code)) {
         LOGI << "LoginForm Login Response status " << status;
         if (status == 407)
             ShowErrorMsg(GetLangString("ProxyAuthFailed", L"网络代理认证失败"));
         else
             ShowErrorMsg(GetLangString("NetworkExceptionPleaseCheck", L"网络异常,请检查网络"));
         PostLoginFailed(kFailureRequest);
-        return;
-    }
-    int code = 0;
-    if (!ReadReplyCode(reply, code)) {
-        LOGE << "LoginForm Login Response without a numeric Code";
-        ShowErrorMsg(GetLangString("NetworkExceptionPleaseCheck", L"网络异常,请检查网络"));
-        PostLoginFailed(kFailureRequest);
+        // A cancelled attempt is over whichever way it ended: left counted, its count would
+        // drop the next attempt's result.
+        ConsumeCancelledReply(status);
         return;
     }
     // Of the reply only its code and message are logged, never its data.
@@ -165,7 +163,7 @@ void CLoginForm::OnLoginReply(int status, const Json::Value& reply, const std::w
             ReplaceCaptchaImage(ReplyDataText(data, "VCodeImg"));
         if (login_mode == LOGIN_MODE_LOGIN_KEY)
             login_mode = LOGIN_MODE_PASSWORD;
-        ShowErrorMsg(ErrorCodeText(code, reply));
+        ShowErrorMsg(ErrorCodeText(code, ReplyMessage(reply)));
     }
     PostLoginFailed(code);
     ConsumeCancelledReply(code);
@@ -299,7 +297,6 @@ void CLoginForm::SaveRememberedAccount(const std::wstring& userId, const std::ws
 }
 
 void CLoginForm::OnUpdatePasswordPrompt() {
-    PointSkinsAtProgramFolder();
     const UINT answer =
         AskToChangePassword(GetLangString("UpdatePwd", L"为保证您的账号密码安全，建议您首次登录时修改密码"));
     if (!::IsWindow(m_hWnd))

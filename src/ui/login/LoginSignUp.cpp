@@ -20,11 +20,11 @@
 #include "duilib/Edit.h"
 #include "duilib/Label.h"
 #include "net/HttpRequest.h"
+#include "ui/dialogs/BackendReply.h"
 #include "ui/login/LoginForm.h"
 #include "ui/login/LoginInputRules.h"
 #include "ui/login/LoginMessages.h"
 #include "ui/login/LoginPages.h"
-#include "ui/login/LoginReply.h"
 #include "win32/Message.h"
 #include "win32/Timer.h"
 
@@ -76,11 +76,11 @@ void CLoginForm::ResetPwd() {
     body["NewPassword"] = RsaEncrypt(WideToAnsi(password));
     body["VCode"] = WideToUtf8(code);
     body["PwdLevel"] = 1;
-    std::shared_ptr<LoginWindowToken> token = token_;
+    std::shared_ptr<ReplyTarget> token = token_;
     PostAsynJson(
         endpoints_.CurrentCapiBaseUrl(), L"v22/user/restPassword", L"", body,
         [token](int status, const Json::Value& reply, const std::wstring& message) {
-            token->Run("reset reply", [status, reply, message](CLoginForm& form) {
+            RunOnLoginWindow(*token, "reset reply", [status, reply, message](CLoginForm& form) {
                 form.OnResetReply(status, reply, message);
             });
         },
@@ -91,7 +91,7 @@ void CLoginForm::OnResetReply(int status, const Json::Value& reply, const std::w
     if (btn_RestPwd)
         btn_RestPwd->SetEnabled(true);
     int code = 0;
-    if (status == 200 && ReadReplyCode(reply, code)) {
+    if (ReadReplyCode(status, reply, "restPassword", code)) {
         LOGI << "restPassword ret code : " << code;
         if (code != 0) {
             LOGI << "error msg : " << ReplyMessage(reply);
@@ -102,7 +102,7 @@ void CLoginForm::OnResetReply(int status, const Json::Value& reply, const std::w
         } else if (code == 7001) {
             ShowResetPwdErrorMsg(GetLangString("InvalidCodeOrExpired", L"验证码错误或已过期"));
         } else {
-            ShowResetPwdErrorMsg(ErrorCodeText(code, reply));
+            ShowResetPwdErrorMsg(ErrorCodeText(code, ReplyMessage(reply)));
         }
         return;
     }
@@ -148,11 +148,11 @@ void CLoginForm::VerifyRegister() {
         body["Lang"] = GetLanguage();
         SwitchPage(PAGE_LOGGING_IN, true);
         LOGI << "LoginForm begin register mobile : " << mobile;
-        std::shared_ptr<LoginWindowToken> token = token_;
+        std::shared_ptr<ReplyTarget> token = token_;
         PostAsynJson(
             endpoints_.CurrentCapiBaseUrl(), L"v22/auth/regAutoLogin", L"", body,
             [token, mobile](int status, const Json::Value& reply, const std::wstring&) {
-                token->Run("registration reply", [status, reply, mobile](CLoginForm& form) {
+                RunOnLoginWindow(*token, "registration reply", [status, reply, mobile](CLoginForm& form) {
                     form.OnRegisterReply(status, reply, mobile);
                 });
             },
@@ -164,30 +164,28 @@ void CLoginForm::VerifyRegister() {
 }
 
 void CLoginForm::OnRegisterReply(int status, const Json::Value& reply, const std::wstring& mobile) {
-    if (status == 407) {
-        ShowErrorMsg(GetLangString("ProxyAuthFailed", L"网络代理认证失败"));
-        PostLoginFailed(kFailureRequest);
-        return;
-    }
-    if (status != 200) {
-        ShowErrorMsg(GetLangString("LoginException", L"登录异常"));
-        PostLoginFailed(kFailureRequest);
-        return;
-    }
     int code = 0;
-    if (!ReadReplyCode(reply, code)) {
-        LOGE << "reg user ret error : the reply has no numeric Code";
-        PostLoginFailed(kFailureRequest);
-        return;
+    const bool answered = ReadReplyCode(status, reply, "LoginForm Register", code);
+    if (answered) {
+        LOGI << "LoginForm Register Response Code " << code;
+        if (code != 0) {
+            LOGI << "error msg : " << ReplyMessage(reply);
+        }
     }
-    LOGI << "LoginForm Register Response Code " << code;
-    if (code != 0) {
-        LOGI << "error msg : " << ReplyMessage(reply);
-    }
+    // A cancelled registration ends here whatever came back: its result must not be taken
+    // for the next attempt's.
     if (cancel_login_count >= 1) {
         LOGI << "cancle verify login count : " << cancel_login_count;
         --cancel_login_count;
         SwitchPage(PAGE_VERIFY, false);
+        return;
+    }
+    if (!answered) {
+        if (status == 407)
+            ShowErrorMsg(GetLangString("ProxyAuthFailed", L"网络代理认证失败"));
+        else if (status != 200)
+            ShowErrorMsg(GetLangString("LoginException", L"登录异常"));
+        PostLoginFailed(kFailureRequest);
         return;
     }
     if (code == 0) {
@@ -205,7 +203,7 @@ void CLoginForm::OnRegisterReply(int status, const Json::Value& reply, const std
         SetEditText(edit_Password, L"");
         PostLoginFailed(10004);
     } else {
-        ShowErrorMsg(ErrorCodeText(code, reply));
+        ShowErrorMsg(ErrorCodeText(code, ReplyMessage(reply)));
         PostLoginFailed(code);
     }
 }

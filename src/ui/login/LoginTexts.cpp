@@ -14,17 +14,12 @@
 #include "duilib/Label.h"
 #include "duilib/Option.h"
 #include "duilib/TabLayout.h"
+#include "ui/dialogs/ControlLookup.h"
 #include "ui/login/LoginForm.h"
 
 namespace {
 
 constexpr int kEnglishFont = 2;
-
-template <typename T>
-T* Find(DuiLib::CPaintManagerUI& manager, const wchar_t* name, const wchar_t* interfaceName) {
-    DuiLib::CControlUI* control = manager.FindControl(name);
-    return control ? static_cast<T*>(control->GetInterface(interfaceName)) : nullptr;
-}
 
 void SetText(DuiLib::CPaintManagerUI& manager, const wchar_t* name, const std::wstring& text) {
     if (DuiLib::CControlUI* control = manager.FindControl(name))
@@ -38,7 +33,7 @@ void SetTip(DuiLib::CEditUI* edit, const std::wstring& tip) {
 
 // An English text needs a wider control in the layout's second font.
 void WidenForEnglish(DuiLib::CPaintManagerUI& manager, const wchar_t* name, int width) {
-    if (auto* label = Find<DuiLib::CLabelUI>(manager, name, L"Label")) {
+    if (auto* label = FindControlAs<DuiLib::CLabelUI>(manager, name, L"Label")) {
         label->SetFixedWidth(width);
         label->SetFont(kEnglishFont);
     }
@@ -76,8 +71,8 @@ void CLoginForm::LookUpControls() {
     label_register_ErrorMsg = FindLabel(L"label_register_ErrorMsg");
     btn_ForgetPwd = FindButton(L"btn_ForgetPwd");
     label_verify_ErrorMsg = FindLabel(L"label_verify_ErrorMsg");
-    loadGif = Find<DuiLib::CGifAnimUI>(m_pm, L"loadGif", L"GifAnim");
-    tabLayout = Find<DuiLib::CTabLayoutUI>(m_pm, L"tabLayout", L"TabLayout");
+    loadGif = FindControlAs<DuiLib::CGifAnimUI>(m_pm, L"loadGif", L"GifAnim");
+    tabLayout = FindControlAs<DuiLib::CTabLayoutUI>(m_pm, L"tabLayout", L"TabLayout");
     layout_LoginByPasswrod = m_pm.FindControl(L"layout_LoginByPasswrod");
     layout_LoginByVCode = m_pm.FindControl(L"layout_LoginByVCode");
     logo_layout = m_pm.FindControl(L"logo_layout");
@@ -95,7 +90,7 @@ void CLoginForm::LookUpControls() {
     btn_verify_next = FindButton(L"btn_verify_next");
     btn_RestPwd = FindButton(L"btn_RestPwd");
     btn_cancle_login = FindButton(L"btn_cancle_login");
-    chk_rememberPwd = Find<DuiLib::CCheckBoxUI>(m_pm, L"chk_rememberPwd", L"CheckBox");
+    chk_rememberPwd = FindControlAs<DuiLib::CCheckBoxUI>(m_pm, L"chk_rememberPwd", L"CheckBox");
     lbl_rememberPwd = FindLabel(L"lbl_rememberPwd");
 }
 

@@ -17,6 +17,7 @@
 #include "duilib/Edit.h"
 #include "duilib/Label.h"
 #include "net/HttpRequest.h"
+#include "ui/dialogs/BackendReply.h"
 #include "ui/login/LoginForm.h"
 #include "ui/login/LoginMessages.h"
 #include "ui/login/LoginPages.h"
@@ -121,11 +122,11 @@ void CLoginForm::SendVCode(int id) {
     if (id != 1)
         ShowSlotText(id, L"");
 
-    std::shared_ptr<LoginWindowToken> token = token_;
+    std::shared_ptr<ReplyTarget> token = token_;
     PostAsyn(SignedCodeRequest(
         endpoints_.CurrentCapiBaseUrl(), slot.path, mobile,
         [token, id, mobile](int status, const Json::Value& reply, const std::wstring& message) {
-            token->Run("code reply", [id, status, reply, message, mobile](CLoginForm& form) {
+            RunOnLoginWindow(*token, "code reply", [id, status, reply, message, mobile](CLoginForm& form) {
                 form.OnVCodeReply(id, status, reply, message, mobile);
             });
         }));
@@ -135,7 +136,7 @@ void CLoginForm::OnVCodeReply(int id, int status, const Json::Value& reply, cons
                               const std::wstring& mobile) {
     SendCodeSlot slot = Slot(id);
     int code = 0;
-    if (status == 200 && ReadReplyCode(reply, code) && code == 0) {
+    if (ReadReplyCode(status, reply, "send code", code) && code == 0) {
         *slot.counter = kCountdownSeconds;
         if (slot.button)
             slot.button->SetText(
@@ -152,8 +153,8 @@ void CLoginForm::OnVCodeReply(int id, int status, const Json::Value& reply, cons
         }
         return;
     }
-    if (status == 200 && ReadReplyCode(reply, code)) {
-        ShowSlotText(id, ErrorCodeText(code, reply));
+    if (ReadReplyCode(status, reply, "send code", code)) {
+        ShowSlotText(id, ErrorCodeText(code, ReplyMessage(reply)));
     } else {
         ShowSlotText(id, id == 1 ? GetLangString("VCodeSendFailed", L"发送验证码失败")
                                  : GetLangString("VCodeSendException", L"发送验证码异常"));
@@ -205,15 +206,15 @@ void CLoginForm::ResetSendVCodeButton(UINT_PTR timerId, bool resend) {
 void CLoginForm::RefreshCaptcha(DuiLib::CControlUI* refresh) {
     if (refresh)
         refresh->SetEnabled(false);
-    std::shared_ptr<LoginWindowToken> token = token_;
+    std::shared_ptr<ReplyTarget> token = token_;
     PostAsyn(SignedCodeRequest(
         endpoints_.CurrentCapiBaseUrl(), L"v22/auth/getLoginVCodeEncode", EditText(L"edit_UserName"),
         [token](int status, const Json::Value& reply, const std::wstring&) {
-            token->Run("captcha reply", [status, reply](CLoginForm& form) {
+            RunOnLoginWindow(*token, "captcha reply", [status, reply](CLoginForm& form) {
                 int code = 0;
-                if (status == 200 && ReadReplyCode(reply, code)) {
+                if (ReadReplyCode(status, reply, "captcha", code)) {
                     if (code != 0) {
-                        form.ShowErrorMsg(ErrorCodeText(code, reply));
+                        form.ShowErrorMsg(ErrorCodeText(code, ReplyMessage(reply)));
                     } else {
                         form.ReplaceCaptchaImage(ReplyDataText(reply, "Data"));
                         PostMessageW(form.GetHWND(), WM_LOGIN_CAPTCHA_IMAGE, 0, 0);
