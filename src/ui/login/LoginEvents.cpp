@@ -166,9 +166,8 @@ void CLoginForm::OnControlClick(const std::wstring& name, DuiLib::TNotifyUI& msg
             if (name != pair.second)
                 continue;
             DuiLib::CEditUI* edit = FindEdit(pair.first);
-            SetEditText(edit, L"");
             // The emptied edit is as if the user had deleted its text.
-            Show(msg.pSender, false);
+            SetEditText(edit, L"");
             UpdateSubmitButtons(pair.first);
             if (edit && (name == L"btn_clear_username" || name == L"btn_clear_vcodemobile"))
                 edit->SetFocus();
@@ -227,6 +226,11 @@ void CLoginForm::OnControlClick(const std::wstring& name, DuiLib::TNotifyUI& msg
     }
 }
 
+void CLoginForm::ShowClearButtonFor(const std::wstring& editName, bool shown) {
+    if (const wchar_t* clear = Lookup(kClearButtons, editName))
+        Show(m_pm.FindControl(clear), shown);
+}
+
 void CLoginForm::ShowPasswordWay() {
     Show(layout_LoginByPasswrod, true);
     Show(layout_LoginByVCode, false);
@@ -261,8 +265,7 @@ void CLoginForm::OnTextChanged(DuiLib::TNotifyUI& msg) {
     const std::wstring name = msg.pSender ? msg.pSender->GetName() : L"";
     auto* edit = msg.pSender ? static_cast<DuiLib::CEditUI*>(msg.pSender->GetInterface(L"Edit")) : nullptr;
     if (edit) {
-        if (const wchar_t* clear = Lookup(kClearButtons, name))
-            Show(m_pm.FindControl(clear), !edit->GetText().empty());
+        ShowClearButtonFor(name, !edit->GetText().empty());
         FilterEditInput(edit, name);
         if (!IsUnfilteredProxyEdit(name)) {
             const std::wstring text = edit->GetText();

@@ -237,8 +237,11 @@ std::wstring CLoginForm::EditText(const wchar_t* name) const {
 }
 
 void CLoginForm::SetEditText(DuiLib::CEditUI* edit, const std::wstring& text) {
-    if (edit)
-        edit->SetText(text.c_str());
+    if (!edit)
+        return;
+    edit->SetText(text.c_str());
+    // A text set here is shown with its clear button as a typed one would be.
+    ShowClearButtonFor(edit->GetName(), !text.empty());
 }
 
 bool CLoginForm::IsChecked(const wchar_t* name, bool whenMissing) const {

@@ -156,6 +156,8 @@ private:
     void OnLink(DuiLib::TNotifyUI& msg);
     void LeaveProxyPage();
     void ShowPasswordWay();
+    // Shows an edit's clear button, when it has one.
+    void ShowClearButtonFor(const std::wstring& editName, bool shown);
 
     DuiLib::CEditUI* FindEdit(const wchar_t* name);
     DuiLib::CButtonUI* FindButton(const wchar_t* name);

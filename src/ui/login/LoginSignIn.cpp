@@ -241,7 +241,10 @@ void CLoginForm::CheckAndWriteLocalUserData(const Json::Value& data, int) {
         }
     } clearExpected{logic};
     logic.SetCheckMobile(data["mobile_"].isString() ? data["mobile_"].asString() : std::string());
-    logic.SetCheckToken("");
+    // A login key's sign-in names no mobile number: the key is what its data must match.
+    logic.SetCheckToken(login_mode == LOGIN_MODE_LOGIN_KEY
+                            ? gdata::GlobalData::getInstance().getAutoJoinParam().Vak
+                            : std::string());
     if (!logic.ApplyLoginData(data, login_json)) {
         ShowErrorMsg(GetLangString("LoginFailed", L"登录失败"));
         PostLoginFailed(kFailureRequest);

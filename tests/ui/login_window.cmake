@@ -1,0 +1,16 @@
+# The login window through the start-up loop, against the test service and the engine stand-in.
+foreach(topic sign_in)
+    string(REPLACE "_" ";" words ${topic})
+    set(source "")
+    foreach(word ${words})
+        string(SUBSTRING ${word} 0 1 first)
+        string(TOUPPER ${first} first)
+        string(SUBSTRING ${word} 1 -1 rest)
+        string(APPEND source ${first}${rest})
+    endforeach()
+    halvo_test(ui_login_${topic}_test LABEL ui SOURCES Login${source}Test.cpp
+        DEPS app duilib_testing meetingsdk_testing win32_testing test_support)
+    if(TARGET ui_login_${topic}_test)
+        add_dependencies(ui_login_${topic}_test skin_beside_program locales)
+    endif()
+endforeach()
