@@ -212,6 +212,10 @@ protected:
         ASSERT_TRUE(static_cast<bool>(outcome_)) << outcome_.Why(); \
     } while (false)
 
+inline std::string Narrow(const std::wstring& text) {
+    return WideToUtf8(text);
+}
+
 inline std::string JsonText(const Json::Value& value) {
     return JsonToString(value);
 }
