@@ -1,5 +1,5 @@
 # The login window through the start-up loop, against the test service and the engine stand-in.
-foreach(topic sign_in pages)
+foreach(topic sign_in pages codes)
     string(REPLACE "_" ";" words ${topic})
     set(source "")
     foreach(word ${words})

@@ -147,6 +147,7 @@ void CLoginForm::VerifyRegister() {
         body["Version"] = kAppVersion;
         body["Lang"] = GetLanguage();
         SwitchPage(PAGE_LOGGING_IN, true);
+        ShowErrorMsg(L"");  // as a sign-in does: the last attempt's text goes
         LOGI << "LoginForm begin register mobile : " << mobile;
         std::shared_ptr<ReplyTarget> token = token_;
         PostAsynJson(
