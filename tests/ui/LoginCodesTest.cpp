@@ -17,21 +17,12 @@ using testsupport::LoginEndpoints;
 using testsupport::Reply;
 using uitest::EditOf;
 using uitest::LoginFormOf;
+using uitest::Retype;
 using uitest::UiWindow;
 using namespace std::chrono_literals;
 
 class LoginCodesTest : public uitest::LoginWindowTest {
 protected:
-    static void Retype(UiWindow& login, const wchar_t* name, const std::wstring& text) {
-        DuiLib::CEditUI* edit = EditOf(login, name);
-        ASSERT_NE(edit, nullptr);
-        if (!edit->GetText().empty()) {
-            UI_DO(login.Click(name));
-            while (!edit->GetText().empty())
-                UI_DO(login.PressKey(VK_BACK));
-        }
-        UI_DO(login.Type(name, text));
-    }
     // One second on the manual clock, and the timer it fires.
     void Tick(win32::testing::ManualClock& clock, int seconds = 1) {
         for (int i = 0; i < seconds; ++i) {

@@ -19,6 +19,7 @@ using testsupport::LoginEndpoints;
 using uitest::EditOf;
 using uitest::LoginFormOf;
 using uitest::ProgramRun;
+using uitest::Retype;
 using uitest::UiWindow;
 using namespace std::chrono_literals;
 
@@ -293,12 +294,7 @@ TEST_F(LoginPagesTest, EveryEditKeepsOnlyWhatItsFieldTakes) {
                 UI_DO(login.Click(click));  // the proxy inputs take text only while its switch is on
             DuiLib::CEditUI* edit = EditOf(login, c.edit);
             ASSERT_NE(edit, nullptr);
-            if (!edit->GetText().empty()) {
-                UI_DO(login.Click(c.edit));
-                while (!edit->GetText().empty())
-                    UI_DO(login.PressKey(VK_BACK));
-            }
-            UI_DO(login.Type(c.edit, c.typed));
+            Retype(login, c.edit, c.typed);
             EXPECT_EQ(edit->GetText(), c.kept);
             long start = -1, end = -1;
             edit->GetSel(start, end);
@@ -350,15 +346,8 @@ TEST_F(LoginPagesTest, EachSubmitButtonWaitsForItsForm) {
             SCOPED_TRACE(uitest::Narrow(c.button) + " after " + uitest::Narrow(c.typed.back().first));
             for (const wchar_t* click : c.open)
                 UI_DO(login.Click(click));
-            for (const auto& [name, text] : c.typed) {
-                DuiLib::CEditUI* edit = EditOf(login, name);
-                if (!edit->GetText().empty()) {
-                    UI_DO(login.Click(name));
-                    while (!edit->GetText().empty())
-                        UI_DO(login.PressKey(VK_BACK));
-                }
-                UI_DO(login.Type(name, text));
-            }
+            for (const auto& [name, text] : c.typed)
+                Retype(login, name, text);
             EXPECT_EQ(login.IsControlEnabled(c.button), c.enabled);
         }
         // The verify page's box is part of its form.

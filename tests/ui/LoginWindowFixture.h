@@ -224,4 +224,17 @@ inline DuiLib::CEditUI* EditOf(const UiWindow& window, LPCTSTR name) {
     return window.ControlAs<DuiLib::CEditUI>(name, L"Edit");
 }
 
+// Deletes what an edit holds, key by key, and types `text`.
+inline void Retype(UiWindow& window, const wchar_t* name, const std::wstring& text) {
+    DuiLib::CEditUI* edit = EditOf(window, name);
+    ASSERT_NE(edit, nullptr);
+    if (!edit->GetText().empty()) {
+        UI_DO(window.Click(name));
+        while (!edit->GetText().empty())
+            UI_DO(window.PressKey(VK_BACK));
+    }
+    if (!text.empty())
+        UI_DO(window.Type(name, text));
+}
+
 }  // namespace uitest

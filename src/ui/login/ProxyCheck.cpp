@@ -23,6 +23,16 @@
 
 namespace {
 
+// A session to the target over a tunnel that is already open and secured.
+class TunnelledSession : public Poco::Net::HTTPSClientSession {
+public:
+    TunnelledSession(const Poco::URI& target, Poco::Net::Context::Ptr context,
+                     const Poco::Net::SecureStreamSocket& tunnel)
+        : HTTPSClientSession(target.getHost(), target.getPort(), context) {
+        attachSocket(tunnel);
+    }
+};
+
 Poco::Timespan RequestTimeout() {
     return Poco::Timespan(
         std::chrono::duration_cast<std::chrono::microseconds>(net::RequestTimeout()).count());
@@ -58,7 +68,7 @@ std::unique_ptr<Poco::Net::HTTPSClientSession> OpenTunnel(const Poco::URI& targe
     Poco::Net::StreamSocket tunnel = proxySession.detachSocket();
     Poco::Net::SecureStreamSocket secure =
         Poco::Net::SecureStreamSocket::attach(tunnel, target.getHost(), context);
-    return std::make_unique<Poco::Net::HTTPSClientSession>(secure);
+    return std::make_unique<TunnelledSession>(target, context, secure);
 }
 
 }  // namespace
