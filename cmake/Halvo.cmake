@@ -9,6 +9,10 @@
 #   halvo_test(<name> LABEL <label> SOURCES <files...> [DEPS <targets...>] [ENV <k=v...>])
 #     A GoogleTest program registered with CTest under <label>.
 #
+#   halvo_test_skin(<name>)
+#     The test opens the build's skin archive (support/BuildSkin.h): it is zipped first, and
+#     the test learns where it lies and which password it was zipped with.
+#
 #   halvo_bench(<name> SOURCES <files...> [DEPS <targets...>])
 #     A Google Benchmark program (built, never run by ctest).
 #
@@ -57,6 +61,20 @@ function(halvo_test name)
         add_custom_target(${group})
     endif()
     add_dependencies(${group} ${name})
+endfunction()
+
+function(halvo_test_skin name)
+    if(NOT HALVO_BUILD_TESTS)
+        return()
+    endif()
+    if(HALVO_SKIN_PASSWORD_FILE)
+        set(password_file ${HALVO_SKIN_PASSWORD_FILE})
+    else()
+        set(password_file ${PROJECT_SOURCE_DIR}/resources/skin-password.dev)
+    endif()
+    target_compile_definitions(${name} PRIVATE SKIN_PASSWORD_FILE="${password_file}"
+        SKIN_ARCHIVE_DIR="${PROJECT_BINARY_DIR}")
+    add_dependencies(${name} skin_archive)
 endfunction()
 
 function(halvo_bench name)

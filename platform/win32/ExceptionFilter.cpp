@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr size_t kAlternateStackBytes = 64 * 1024;
+// How long a filter may take before the watchdog ends the process.
+constexpr unsigned kFilterSeconds = 1;
 
 std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> g_filter{nullptr};
 std::once_flag g_installed;
@@ -47,22 +49,53 @@ void* InstructionAddress(void* context, siginfo_t* info) {
     return info ? info->si_addr : nullptr;
 }
 
-void GiveDefaultAction(int signal) {
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
+// Gives `signal` the plain `handler` (or SIG_DFL) and lets the calling thread receive it; the
+// previous action goes to `previous` when given.
+void HandleAndUnblock(int signal, void (*handler)(int), struct sigaction* previous = nullptr) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, previous);
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, signal);
     pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
+void GiveDefaultAction(int signal) {
+    HandleAndUnblock(signal, SIG_DFL);
     raise(signal);
     _exit(128 + signal);  // should the default action have been to go on
+}
+
+// The watchdog of a filter: armed by the first fatal signal, it ends the process with that
+// signal's code should the filter not have ended it in time.
+std::atomic<int> g_watchedSignal{0};
+struct sigaction g_alarmBefore;
+
+void OnWatchdog(int) {
+    _exit(128 + g_watchedSignal.load());
+}
+
+bool ArmWatchdog(int signal) {
+    int none = 0;
+    if (!g_watchedSignal.compare_exchange_strong(none, signal))
+        return false;  // armed by the first crash already
+    HandleAndUnblock(SIGALRM, OnWatchdog, &g_alarmBefore);
+    alarm(kFilterSeconds);
+    return true;
+}
+
+void DisarmWatchdog() {
+    alarm(0);
+    sigaction(SIGALRM, &g_alarmBefore, nullptr);
+    g_watchedSignal.store(0);
 }
 
 void OnFatalSignal(int signal, siginfo_t* info, void* context) {
     LPTOP_LEVEL_EXCEPTION_FILTER filter = g_filter.load();
     if (filter) {
+        const bool armed = ArmWatchdog(signal);
         EXCEPTION_RECORD record;
         record.ExceptionCode = ExceptionCodeOf(signal);
         record.ExceptionAddress = InstructionAddress(context, info);
@@ -73,8 +106,11 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
         pointers.ExceptionRecord = &record;
         pointers.ContextRecord = static_cast<CONTEXT*>(context);
         LONG verdict = filter(&pointers);
-        if (verdict == EXCEPTION_CONTINUE_EXECUTION)
+        if (verdict == EXCEPTION_CONTINUE_EXECUTION) {
+            if (armed)
+                DisarmWatchdog();
             return;
+        }
         if (verdict == EXCEPTION_EXECUTE_HANDLER)
             _exit(128 + signal);
     }
@@ -88,7 +124,8 @@ void InstallHandlers() {
 
     // A stack of whole pages from mmap, so that whoever takes it down with the thread (a
     // sanitizer's runtime does) can unmap it.
-    void* mapped = mmap(nullptr, kAlternateStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        mmap(nullptr, kAlternateStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     char* alternateStack = mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
     if (alternateStack) {
         stack_t stack{};

@@ -7,7 +7,9 @@
 //
 // Its verdict: EXCEPTION_EXECUTE_HANDLER ends the process with 128 + the signal number;
 // EXCEPTION_CONTINUE_SEARCH gives the signal its default action (the process dies of it);
-// EXCEPTION_CONTINUE_EXECUTION returns to the faulting code. Thread-safe.
+// EXCEPTION_CONTINUE_EXECUTION returns to the faulting code. A filter that has given no
+// verdict a second after the first fatal signal (a hung one) has the process ended with
+// 128 + that signal's number by a watchdog (SIGALRM). Thread-safe.
 
 #include "win32/Types.h"
 

@@ -68,7 +68,6 @@ public:
         close(source);
     }
 
-    int Descriptor() const { return descriptor_; }
     bool Ok() const { return ok_; }
 
 private:
@@ -95,14 +94,9 @@ const char* SignalName(uint64_t signal) {
 
 }  // namespace
 
-BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TYPE,
-                       const MINIDUMP_EXCEPTION_INFORMATION* exceptionParam, const void*, const void*) {
-    auto object = win32::LookupKernelObjectAs<win32::detail::FileObject>(file);
-    if (!object || process != GetCurrentProcess() || processId != GetCurrentProcessId()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    DumpWriter out(object->Descriptor());
+bool win32::WriteMiniDump(int descriptor, DWORD processId,
+                          const MINIDUMP_EXCEPTION_INFORMATION* exceptionParam) {
+    DumpWriter out(descriptor);
     out.Text("Halvo crash dump\nprocess ");
     out.Decimal(processId);
     out.Text("\n");
@@ -127,14 +121,30 @@ BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TY
             out.Text("\n");
         }
     }
+    // Addresses only: naming them (dladdr) would take the loader's lock.
     out.Text("backtrace:\n");
     void* frames[kMaxFrames];
     int depth = backtrace(frames, kMaxFrames);
-    if (out.Ok())
-        backtrace_symbols_fd(frames, depth, out.Descriptor());
+    for (int i = 0; i < depth; ++i) {
+        out.Text("#");
+        out.Decimal(static_cast<uint64_t>(i));
+        out.Text(" ");
+        out.Hex(reinterpret_cast<uintptr_t>(frames[i]));
+        out.Text("\n");
+    }
     out.Text("maps:\n");
     out.CopyFile("/proc/self/maps");
-    if (!out.Ok()) {
+    return out.Ok();
+}
+
+BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TYPE,
+                       const MINIDUMP_EXCEPTION_INFORMATION* exceptionParam, const void*, const void*) {
+    auto object = win32::LookupKernelObjectAs<win32::detail::FileObject>(file);
+    if (!object || process != GetCurrentProcess() || processId != GetCurrentProcessId()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!win32::WriteMiniDump(object->Descriptor(), processId, exceptionParam)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }

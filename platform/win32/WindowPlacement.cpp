@@ -242,8 +242,14 @@ BOOL ShowWindow(HWND handle, int command) {
         topLevel = !window->parent;
         enabled = !(window->style & WS_DISABLED);
     }
-    if (reshaped)
-        ReportPositionChanged(handle, nullptr, SWP_NOZORDER | SWP_NOACTIVATE);
+    // As SetWindowPos would report it: a change of shape moves and sizes, a change of
+    // visibility only shows or hides.
+    if (reshaped || wasVisible != show) {
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (reshaped ? 0 : SWP_NOMOVE | SWP_NOSIZE);
+        if (wasVisible != show)
+            flags |= show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
+        ReportPositionChanged(handle, nullptr, flags);
+    }
     if (topLevel) {
         if (!show || (shape == Shape::Minimized && !activate))
             PassActivationOn(handle);

@@ -3,9 +3,14 @@
 #include <ctime>
 #include <exception>
 #include <string>
-#include <thread>
 
+#include "app/LaunchLink.h"
+#include "app/ShutdownSignals.h"
+#include "app/WindowLoop.h"
+#include "app/WorkerThreads.h"
+#include "browser/BrowserRuntime.h"
 #include "core/AutoJoinLink.h"
+#include "core/BackgroundThreads.h"
 #include "core/CloseCodes.h"
 #include "core/CrashDumpWriter.h"
 #include "core/GlobalData.h"
@@ -17,12 +22,10 @@
 #include "core/SystemHelpers.h"
 #include "core/Text.h"
 #include "core/Version.h"
-#include "app/LaunchLink.h"
-#include "app/ShutdownSignals.h"
-#include "app/WindowLoop.h"
 #include "db/dbhelper.h"
 #include "duilib/PaintManager.h"
 #include "meeting/SDKHelper.h"
+#include "meeting/SubtitleHelper.h"
 #include "net/DataPointUpload.h"
 #include "net/HttpHelper.h"
 #include "net/LogUpload.h"
@@ -61,16 +64,18 @@ void ShowEngineFailure() {
 void ReleaseManagers() {
     QueltSDKHelper::GetInstance().Exit();
     gdata::GlobalData& session = gdata::GlobalData::getInstance();
-    session.releaseMeetingServiceMgr();
+    session.releaseMeetingServiceMgr();  // no more meeting audio
+    SubtitleHelper::GetInstance().Close();
     session.releaseNetworkHelper();
     CSDKHelper::CleanUp();
     session.releaseAuthServiceMgr();
 }
 
-// The end of every run: the program's last lines, the mutex, and what the last close code
-// asks to start. Programs start only after the mutex is released, so a restarted instance
-// finds the name free.
+// The end of every run: the worker threads' last work, the program's last lines, the mutex,
+// and what the last close code asks to start. Programs start only after the mutex is
+// released, so a restarted instance finds the name free.
 void FinishShutdown(HANDLE mutex, int lastCloseCode) {
+    WaitForWorkerThreads(kWorkerThreadsShutdownWait);
     LOGI << "App Close";
     win32::StopSharingWindows();
     CoUninitialize();
@@ -92,6 +97,8 @@ void FinishShutdown(HANDLE mutex, int lastCloseCode) {
 
 int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     CrashDumpWriter crashDumps(true);
+    if (int subProcessExit = RunBrowserSubProcess(instance); subProcessExit >= 0)
+        return subProcessExit;
     // Before any thread starts, so that every thread leaves the two signals to the watcher.
     ShutdownSignals signals;
 
@@ -125,16 +132,18 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     WindowLoop loop(linkMode, signals);
     try {
         logupload::StartSendLogFile();
-        std::thread([] { sendDataPoint(); }).detach();
+        StartBackgroundThread("data-point upload", [] { sendDataPoint(); });
         // Recorded after the upload thread started, which may or may not take it along.
-        dbhelper::GetInstance().updateDataPoint("Main", "Null", "Startup", static_cast<int64_t>(std::time(nullptr)),
-                                                "", 0);
+        dbhelper::GetInstance().updateDataPoint("Main", "Null", "Startup",
+                                                static_cast<int64_t>(std::time(nullptr)), "", 0);
         loop.Run();
     } catch (const std::exception& error) {
         // Utf8ToAnsi never throws, so a second exception cannot skip the shut-down.
         LOGE << "exception quit " << Utf8ToAnsi(error.what());
     }
 
+    // Pages reach the meeting managers from the renderer thread: the browser goes first.
+    StopBrowserRuntime();
     ReleaseManagers();
     FinishShutdown(mutex, loop.LastCloseCode());
     return 0;

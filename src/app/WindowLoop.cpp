@@ -1,5 +1,7 @@
 #include "app/WindowLoop.h"
 
+#include "app/ShutdownSignals.h"
+#include "browser/BrowserRuntime.h"
 #include "core/CloseCodes.h"
 #include "core/DefaultConfig.h"
 #include "core/GlobalData.h"
@@ -7,12 +9,13 @@
 #include "core/Log.h"
 #include "core/QueltSDKHelper.h"
 #include "core/Text.h"
-#include "app/ShutdownSignals.h"
 #include "db/dbhelper.h"
 #include "net/BusinessLogic.h"
 #include "ui/login/LoginForm.h"
 #include "ui/main/FrameWnd.h"
 #include "win32/Com.h"
+#include "win32/Module.h"
+#include "win32/Window.h"
 
 namespace {
 
@@ -30,18 +33,29 @@ bool SignedIn(int closeCode) {
 }
 
 // Creates the window and runs it modally; its close code, or quit when it cannot exist
-// (without a window the loop would only open the same broken window again).
-int RunModal(DuiLib::WindowImplBase& window, DWORD style, ShutdownSignals& signals) {
+// (without a window the loop would only open the same broken window again). "<name> shown"
+// marks the moment the window is on the screen (the start-up's end, for the login window).
+int RunModal(DuiLib::WindowImplBase& window, const char* name, DWORD style, ShutdownSignals& signals) {
     std::wstring title = GetLangString("HalvoDesk", L"Halvo");
     if (!window.Create(nullptr, title.c_str(), style, WS_EX_WINDOWEDGE, CW_USEDEFAULT, CW_USEDEFAULT,
                        CW_USEDEFAULT, CW_USEDEFAULT)) {
         LOGE << "window " << window.GetWindowClassName() << " could not be created; quitting";
         return CLOSE_CODE_QUIT;
     }
-    signals.SetCurrentWindow(window.GetHWND());
-    int closeCode = static_cast<int>(window.ShowModal());
-    signals.SetCurrentWindow(nullptr);
-    return closeCode;
+    LOGI << name << " shown";
+    // Also when an exception leaves the modal run: the signals then close nothing, and the
+    // window goes before the object behind it does.
+    struct Running {
+        HWND window;
+        ShutdownSignals& signals;
+        ~Running() {
+            signals.SetCurrentWindow(nullptr);
+            if (IsWindow(window))
+                DestroyWindow(window);
+        }
+    } running{window.GetHWND(), signals};
+    signals.SetCurrentWindow(running.window);
+    return static_cast<int>(window.ShowModal());
 }
 
 }  // namespace
@@ -86,17 +100,18 @@ bool WindowLoop::SignInFromStore() {
 
 void WindowLoop::RunLoginWindow() {
     CLoginForm login(closeCode_, linkMode_);
-    closeCode_ = RunModal(login, kLoginWindowStyle, signals_);
+    closeCode_ = RunModal(login, "LoginForm", kLoginWindowStyle, signals_);
     if (SignedIn(closeCode_))
         QueltSDKHelper::GetInstance().QueltEnd(10, QueltSDKHelper::kStatusSuccess, 0, "No Exception");
     LOGI << "LoginForm close code=" << closeCode_;
 }
 
 void WindowLoop::RunMainWindow(bool joinViewRequested) {
+    StartBrowserRuntime(GetModuleHandleW(nullptr));
     CoInitialize(nullptr);
     {
         CFrameWnd frame(joinViewRequested);
-        closeCode_ = RunModal(frame, kMainWindowStyle, signals_);
+        closeCode_ = RunModal(frame, "MainForm", kMainWindowStyle, signals_);
         linkMode_ = LOGIN_MODE_NO_LINK;  // a launch link serves the first window only
         LOGI << "MainForm close code=" << closeCode_;
         gdata::GlobalData::getInstance().resetSession();

@@ -14,8 +14,8 @@
 namespace {
 
 LanguageTable& Table() {
-    static LanguageTable table;
-    return table;
+    static auto* table = new LanguageTable;  // never destroyed: other threads read it at exit
+    return *table;
 }
 
 std::wstring ConfigPath() {
@@ -64,8 +64,9 @@ std::wstring GetLangString(const std::string& key, const std::wstring& defaultTe
 }
 
 std::string GetLanguage() {
-    static std::mutex lock;
-    static std::string cached;
+    // Never destroyed: request threads ask for the language while the process exits.
+    static std::mutex& lock = *new std::mutex;
+    static std::string& cached = *new std::string;
     std::lock_guard<std::mutex> guard(lock);
     if (!cached.empty())
         return cached;

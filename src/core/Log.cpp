@@ -75,10 +75,11 @@ public:
 }  // namespace
 
 bool StartFileLog(const std::wstring& path, Severity threshold, size_t maxBytes, size_t maxFiles) {
-    // Loggers that were default once stay alive: a record in flight on another thread
-    // may still hold the raw pointer.
-    static std::mutex lock;
-    static std::vector<std::shared_ptr<spdlog::logger>> retired;
+    // Every logger that was ever the default stays alive, also through the exit (the kept
+    // references are never destroyed): a record in flight on another thread may still hold
+    // its raw pointer.
+    static auto* lock = new std::mutex;
+    static auto* kept = new std::vector<std::shared_ptr<spdlog::logger>>;
     std::string file;
     AppendUtf8(file, path);
     try {
@@ -98,8 +99,9 @@ bool StartFileLog(const std::wstring& path, Severity threshold, size_t maxBytes,
         sink->set_formatter(std::move(formatter));
         auto logger = std::make_shared<spdlog::logger>("halvo", sink);
         logger->set_level(spdlog::level::trace);
-        std::lock_guard<std::mutex> guard(lock);
-        retired.push_back(spdlog::default_logger());
+        std::lock_guard<std::mutex> guard(*lock);
+        kept->push_back(spdlog::default_logger());
+        kept->push_back(logger);
         spdlog::set_default_logger(logger);
     } catch (const std::exception& error) {
         spdlog::error("log file {} cannot be opened: {}", file, error.what());

@@ -70,8 +70,9 @@ void Walk(int dir, const std::wstring& path, std::vector<std::wstring>& files, i
 
 namespace {
 
-std::mutex g_logPathMutex;
-std::string g_logPath;
+// Never destroyed: the log upload asks for this run's file while the process exits.
+std::mutex& g_logPathMutex = *new std::mutex;
+std::string& g_logPath = *new std::string;
 
 std::string NewLogFilePath() {
     std::wstring folder = GetAppDataSubdir(L"OrsenTest/logs");

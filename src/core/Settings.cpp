@@ -21,8 +21,10 @@ namespace {
 
 using Values = std::map<std::string, std::string, std::less<>>;
 
-std::mutex g_mutex;
-std::shared_ptr<const Values> g_values;  // guarded by g_mutex; replaced whole on reload
+// Never destroyed: detached threads still read settings while the process exits. The values
+// are guarded by the mutex and replaced whole on reload.
+std::mutex& g_mutex = *new std::mutex;
+std::shared_ptr<const Values>& g_values = *new std::shared_ptr<const Values>;
 
 // A settings file is a few hundred bytes; anything near this is no settings file.
 constexpr size_t kMaxFileBytes = 1 << 20;

@@ -48,7 +48,9 @@ inline constexpr char kImProbeBaseUrl[] = "Probe.ImBaseUrl";
 inline constexpr char kCapiProbeBaseUrl[] = "Probe.CapiBaseUrl";
 inline constexpr char kAccountProbeBaseUrl[] = "Probe.AccountBaseUrl";
 
-// Speech recognition websocket (no host is built in).
+// Speech recognition websocket (no host is built in). The scheme is "ws" or "wss"; a wss
+// connection verifies the service's certificate as HTTPS does.
+inline constexpr char kSpeechScheme[] = "Speech.Scheme";
 inline constexpr char kSpeechHost[] = "Speech.Host";  // IPv4 address text
 inline constexpr char kSpeechPort[] = "Speech.Port";
 inline constexpr char kSpeechSecretId[] = "Speech.SecretId";            // secret
@@ -103,6 +105,7 @@ inline constexpr Definition kDefinitions[] = {
     {key::kImProbeBaseUrl, "https://imcloud.halvo.example", false},
     {key::kCapiProbeBaseUrl, "https://${Endpoints.ApiHost}", false},
     {key::kAccountProbeBaseUrl, "http://account.halvo.example", false},
+    {key::kSpeechScheme, "ws", false},
     {key::kSpeechHost, "", false},
     {key::kSpeechPort, "19092", false},
     {key::kSpeechSecretId, "", true},

@@ -127,9 +127,10 @@ const std::string& GetMachineGuid() {
 }
 
 std::string GetUserAgent() {
-    static const std::string agent =
-        std::string("Orsen/") + kAppVersion + " (" + WideToAnsi(GetOsName()) + ")";
-    return agent;
+    // Never destroyed: request threads still ask for it while the process exits.
+    static const std::string* agent =
+        new std::string(std::string("Orsen/") + kAppVersion + " (" + WideToAnsi(GetOsName()) + ")");
+    return *agent;
 }
 
 std::string GetLocalIPv6Address() {

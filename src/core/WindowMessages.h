@@ -36,3 +36,43 @@ constexpr UINT WM_SDK_IDENTITY_EXPIRED = 304;
 constexpr UINT WM_SHOW_ERROR_TEXT = 2446;
 // A dialog closes itself with CLOSE_CODE_DEFAULT.
 constexpr UINT WM_CLOSE_DONE = 2450;
+
+// Main window: the live subtitles stored a line; wParam 0 after a final line, 1 after a
+// pending one, lParam 0. WM_SUBTITLE_LINE shows it in the subtitle windows and comes first;
+// WM_IM_SEND_SUBTITLE sends it to the meeting's IM group.
+constexpr UINT WM_IM_SEND_SUBTITLE = 2235;
+constexpr UINT WM_SUBTITLE_LINE = 2724;
+
+// Web-page events (the block from 2124). A browser control's client posts the first five
+// to the control's owner window; a heap payload travels in the parameter its comment names
+// and the receiver deletes it on every path.
+constexpr UINT WM_WEB_LOAD_END = 2125;         // wParam browser id, lParam CefString* main-frame URL
+constexpr UINT WM_WEB_LOAD_ERROR = 2127;       // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CREATED = 2129;  // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CLOSING = 2130;  // wParam browser id
+constexpr UINT WM_WEB_BROWSER_CLOSED = 2131;   // no parameters
+constexpr UINT WM_WEB_LOAD_URL = 2136;         // lParam CefString* URL
+constexpr UINT WM_WEB_REFRESH_PARTICIPANTS = 2138;
+constexpr UINT WM_WEB_REFRESH_USER_STATUS = 2139;    // wParam Json::Value*
+constexpr UINT WM_WEB_CHAT_MESSAGE = 2147;           // wParam Json::Value*
+constexpr UINT WM_WEB_CHAT_STATUS = 2148;            // wParam Json::Value*
+constexpr UINT WM_WEB_WEBINAR_PROMPT = 2149;         // wParam, lParam integers
+constexpr UINT WM_WEB_WEBINAR_STATUS = 2150;         // wParam integer
+constexpr UINT WM_WEB_ATTENDEE_AUDIO_STATUS = 2151;  // wParam Json::Value*
+constexpr UINT WM_WEB_RAISE_HAND_STATUS = 2152;      // wParam Json::Value*
+constexpr UINT WM_WEB_RECORD_PRIVILEGE = 2156;       // wParam flag, lParam integer
+constexpr UINT WM_WEB_USER_NAME_CHANGED = 2157;      // wParam user id, lParam std::wstring* name
+constexpr UINT WM_WEB_REFRESH_VOICE_MEETING = 2161;  // wParam std::wstring*
+constexpr UINT WM_WEB_QA_CONNECT_STATUS = 2162;      // wParam integer
+constexpr UINT WM_WEB_QA_ADD_QUESTION = 2163;        // wParam std::wstring* question id
+constexpr UINT WM_WEB_QA_ADD_ANSWER = 2164;          // wParam std::wstring* question id
+constexpr UINT WM_WEB_QA_QUESTION_STATUS = 2165;     // wParam std::wstring* question id, lParam integer
+constexpr UINT WM_WEB_QA_UPVOTE = 2166;              // wParam std::wstring* question id, lParam flag
+constexpr UINT WM_WEB_QA_REVOKE_UPVOTE = 2167;       // wParam std::wstring* question id, lParam flag
+constexpr UINT WM_WEB_QA_MEETING_STATUS = 2168;      // wParam, lParam integers
+constexpr UINT WM_WEB_QA_REFRESH = 2169;
+constexpr UINT WM_WEB_MEETING_STATUS = 2170;  // wParam integer
+constexpr UINT WM_WEB_BROADCAST_STATUS = 2173;
+constexpr UINT WM_WEB_SIGN_IN_LIST = 2174;    // wParam std::wstring* JSON text
+constexpr UINT WM_WEB_SIGN_IN_STATUS = 2175;  // wParam std::wstring* JSON text
+constexpr UINT WM_WEB_USER_JOIN = 2180;       // wParam std::wstring*

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <future>
+#include <system_error>
+
 #include "core/HiddenValues.h"
 #include "core/Log.h"
 #include "core/Paths.h"
@@ -65,17 +68,25 @@ const char* FileNameOrNull(const std::string& path) {
     return path.empty() ? nullptr : path.c_str();
 }
 
+int RunLogged(ndb::SQLiteDB& db, const char* sql) {
+    int result = db.Exec(sql);
+    if (result != SQLITE_OK) {
+        LOGI << "query sql fail. sql=" << sql << " ;errCode=" << result;
+    }
+    return result;
+}
+
 // Runs the statements in order, logging each failure and going on; true when all succeeded.
+// The first one (the pragmas) runs alone, the others in one transaction: a new file then
+// syncs once rather than once per table.
 template <size_t N>
 bool RunAll(ndb::SQLiteDB& db, const char* const (&statements)[N]) {
-    int combined = SQLITE_OK;
-    for (const char* sql : statements) {
-        int result = db.Exec(sql);
-        if (result != SQLITE_OK) {
-            LOGI << "query sql fail. sql=" << sql << " ;errCode=" << result;
-        }
-        combined |= result;
-    }
+    int combined = RunLogged(db, statements[0]);
+    bool inTransaction = db.Exec("BEGIN") == SQLITE_OK;
+    for (size_t i = 1; i < N; ++i)
+        combined |= RunLogged(db, statements[i]);
+    if (inTransaction)
+        combined |= RunLogged(db, "COMMIT");
     return combined == SQLITE_OK;
 }
 
@@ -116,17 +127,35 @@ bool dbhelper::CreateDBFile() {
         std::lock_guard<std::recursive_mutex> hold(mainUse_);
         if (main_.IsOpen())
             return true;
-        mainPath_ = WideToUtf8(folder + L"/hlvdata.db");
-        if (main_.Open(FileNameOrNull(mainPath_), hidden::DatabaseKey(), kOpenFlags)) {
-            LOGI << "initDBSQLs start.";
-            bool ok = RunAll(main_, kMainStatements);
-            AddNewFiled("DownloadFileInfo", "PellumContentId", 0);
-            AddNewFiled("LoginUser", "RememberPwd", 1);
-            LOGI << "initDBSQLs end. result=" << ok;
-        }
     }
+    // Keying a file derives its cipher key from the password, tens of milliseconds of work
+    // for each file: the chat file is opened on a thread of its own meanwhile.
+    std::future<bool> chat;
+    try {
+        chat = std::async(std::launch::async, [this, folder] { return OpenChatFile(folder); });
+    } catch (const std::system_error& error) {
+        LOGW << "the chat database opens after the main one: " << error.what();
+    }
+    OpenMainFile(folder);
     ++proxyRevision_;  // another file, another proxy row
+    return chat.valid() ? chat.get() : OpenChatFile(folder);
+}
 
+void dbhelper::OpenMainFile(const std::wstring& folder) {
+    std::lock_guard<std::recursive_mutex> hold(mainUse_);
+    if (main_.IsOpen())
+        return;
+    mainPath_ = WideToUtf8(folder + L"/hlvdata.db");
+    if (main_.Open(FileNameOrNull(mainPath_), hidden::DatabaseKey(), kOpenFlags)) {
+        LOGI << "initDBSQLs start.";
+        bool ok = RunAll(main_, kMainStatements);
+        AddNewFiled("DownloadFileInfo", "PellumContentId", 0);
+        AddNewFiled("LoginUser", "RememberPwd", 1);
+        LOGI << "initDBSQLs end. result=" << ok;
+    }
+}
+
+bool dbhelper::OpenChatFile(const std::wstring& folder) {
     std::lock_guard<std::recursive_mutex> hold(chatUse_);
     chatPath_ = WideToUtf8(folder + L"/chatdata.db");
     if (!chat_.Open(FileNameOrNull(chatPath_), hidden::DatabaseKey(), kOpenFlags))

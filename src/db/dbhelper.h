@@ -46,9 +46,9 @@ public:
 
     // Opens both databases (CreateDBFile). Called once at start-up.
     bool initDB();
-    // Opens and keys both files and brings their schema up to date; true when the chat
-    // database is ready (the main database's outcome is logged). True at once when the main
-    // database is already open.
+    // Opens and keys both files (at the same time, on two threads) and brings their schema up
+    // to date; true when the chat database is ready (the main database's outcome is logged).
+    // True at once when the main database is already open.
     bool CreateDBFile();
     // Adds `column` to `table` of the main database when missing; type 1 INTEGER, else TEXT.
     void AddNewFiled(const std::string& table, const std::string& column, int type);
@@ -157,6 +157,9 @@ public:
     void purgeTraceTimeOuts(int64_t nowEpochMs);
 
 private:
+    // The two halves of CreateDBFile, each under its connection's lock.
+    void OpenMainFile(const std::wstring& folder);
+    bool OpenChatFile(const std::wstring& folder);
     bool DeleteAllRows(const char* sql);
     bool SaveProtectedJson(const char* table, const std::string& json);
     bool GetProtectedJson(const char* table, std::string& json);

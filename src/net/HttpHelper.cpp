@@ -47,7 +47,7 @@ void OnGetConfigReply(int status, const Json::Value& reply, const std::wstring& 
 void initHttpHelper() {
     net::SetProxySource(&GetProxySettings);
     net::SetRequestTraceSink(&ReportRequestQuality);
-    net::InstallClientTlsContext(settings::Get(settings::key::kTlsCaFile));
+    net::StartInstallingClientTlsContext(settings::Get(settings::key::kTlsCaFile));
     dbhelper::GetInstance().purgeTraceTimeOuts(NowEpochMs());
     // Always the default API base: the configuration is the service's, not a user's domain's.
     PostAsynJson(GetDefaultEndpoints().CapiBaseUrl, L"v22/config/getConfig", L"", Json::Value(),

@@ -8,12 +8,10 @@
 #include <Poco/Net/SSLException.h>
 #include <Poco/URI.h>
 
-#include <condition_variable>
 #include <cstddef>
 #include <cwctype>
 #include <istream>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "core/Language.h"
@@ -22,6 +20,7 @@
 #include "core/Settings.h"
 #include "core/SystemHelpers.h"
 #include "core/Text.h"
+#include "core/ThreadCount.h"
 #include "core/TimeHelpers.h"
 #include "net/HttpHooks.h"
 #include "net/HttpOutcome.h"
@@ -34,31 +33,8 @@ constexpr char kAppId[] = "52220657";
 constexpr std::size_t kDefaultMaxReplyBytes = 16u << 20;
 constexpr std::size_t kReadBlockBytes = 8192;
 
-// Counts the worker threads that are still running.
-class WorkerCount {
-public:
-    void Enter() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++running_;
-    }
-    void Leave() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--running_ == 0)
-            idle_.notify_all();
-    }
-    bool WaitForIdle(std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return idle_.wait_for(lock, timeout, [this] { return running_ == 0; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    int running_ = 0;
-};
-
-WorkerCount& Workers() {
-    static auto* workers = new WorkerCount;  // outlives detached threads at exit
+ThreadCount& Workers() {
+    static auto* workers = new ThreadCount;  // outlives detached threads at exit
     return *workers;
 }
 
@@ -294,7 +270,7 @@ Json::Value Request(const std::wstring& baseUrl, const std::wstring& path, const
 namespace net {
 
 bool WaitForIdleRequests(std::chrono::milliseconds timeout) {
-    return Workers().WaitForIdle(timeout);
+    return Workers().WaitForNone(timeout);
 }
 
 }  // namespace net

@@ -24,9 +24,9 @@
 #include <mutex>
 #include <set>
 #include <sstream>
-#include <thread>
 #include <utility>
 
+#include "core/BackgroundThreads.h"
 #include "core/Endpoints.h"
 #include "core/Log.h"
 #include "core/LogFiles.h"
@@ -203,7 +203,7 @@ std::vector<LogFileEntry> CollectEntries(const wchar_t* folder) {
 }  // namespace
 
 void StartSendLogFile() {
-    std::thread(SendLogFile).detach();
+    StartBackgroundThread("log upload", SendLogFile);
 }
 
 void SendLogFile() {
@@ -257,9 +257,9 @@ LogFileEntry MakeLogFileEntry(const std::string& path) {
 // The on-demand upload: one at a time, so that two never write "file.zip" at once; a second
 // request waits for the first.
 void CBusinessLogic::UploadingLogFilesToServer(const std::string& mobile, const std::string& guid) {
-    std::thread([this, mobile, guid] {
-        static std::mutex oneAtATime;
-        std::lock_guard<std::mutex> lock(oneAtATime);
+    StartBackgroundThread("on-demand log upload", [this, mobile, guid] {
+        static auto* oneAtATime = new std::mutex;  // never destroyed: an upload may outlast the exit
+        std::lock_guard<std::mutex> lock(*oneAtATime);
         try {
             LOGI << "UploadLog begin upload logfile";
             std::vector<LogFileEntry> entries = logupload::CollectEntries(logupload::kClientLogFolder);
@@ -274,7 +274,7 @@ void CBusinessLogic::UploadingLogFilesToServer(const std::string& mobile, const 
         } catch (...) {
             LOGE << "UploadLog logfile failed";
         }
-    }).detach();
+    });
 }
 
 bool CBusinessLogic::SendLogFiles(std::wstring archivePath, const std::string& mobile,

@@ -21,7 +21,8 @@
 
 namespace logupload {
 
-// Starts SendLogFile on a new detached thread and returns at once.
+// Starts SendLogFile on a background thread (core/BackgroundThreads.h, which the shut-down
+// waits for) and returns at once.
 void StartSendLogFile();
 
 // The start-up upload, on the calling thread.

@@ -5,16 +5,29 @@
 #include <Poco/Net/RejectCertificateHandler.h>
 #include <Poco/Net/SSLManager.h>
 
+#include <condition_variable>
 #include <mutex>
 
+#include "core/BackgroundThreads.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 
 namespace net {
 namespace {
 
-std::mutex g_mutex;
-Poco::Net::Context::Ptr g_context;
+// The installed context and whether one is being built. Never destroyed: request threads
+// still ask for the context while the process exits.
+struct Installed {
+    std::mutex mutex;
+    std::condition_variable built;
+    bool building = false;
+    Poco::Net::Context::Ptr context;
+};
+
+Installed& TheInstalled() {
+    static auto* installed = new Installed;
+    return *installed;
+}
 
 // TLS 1.2 suites with forward secrecy and authenticated encryption; TLS 1.3 suites are all of
 // that kind and keep the library's defaults.
@@ -34,11 +47,9 @@ Poco::Net::Context::Ptr BuildContext(const std::string& extraCaFile) {
     return context;
 }
 
-}  // namespace
-
-bool InstallClientTlsContext(const std::string& extraCaFile) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_context.reset();
+// The context, made the TLS library's default client context too; null, with the error logged,
+// when it cannot be built.
+Poco::Net::Context::Ptr BuildAndMakeDefault(const std::string& extraCaFile) {
     try {
         static const bool initialized = [] {
             Poco::Net::initializeSSL();
@@ -49,14 +60,44 @@ bool InstallClientTlsContext(const std::string& extraCaFile) {
         Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> reject =
             new Poco::Net::RejectCertificateHandler(false);
         Poco::Net::SSLManager::instance().initializeClient(nullptr, reject, context);
-        g_context = context;
-        return true;
+        return context;
     } catch (const Poco::Exception& error) {
         LOGE << "init http helper error : " << error.displayText();
     } catch (...) {
         LOGE << "init http helper unknown error";
     }
-    return false;
+    return nullptr;
+}
+
+}  // namespace
+
+bool InstallClientTlsContext(const std::string& extraCaFile) {
+    Installed& installed = TheInstalled();
+    std::unique_lock<std::mutex> lock(installed.mutex);
+    installed.built.wait(lock, [&] { return !installed.building; });
+    installed.context.reset();
+    installed.context = BuildAndMakeDefault(extraCaFile);
+    return !installed.context.isNull();
+}
+
+void StartInstallingClientTlsContext(const std::string& extraCaFile) {
+    Installed& installed = TheInstalled();
+    {
+        std::unique_lock<std::mutex> lock(installed.mutex);
+        installed.built.wait(lock, [&] { return !installed.building; });
+        installed.context.reset();
+        installed.building = true;
+    }
+    auto build = [extraCaFile] {
+        Poco::Net::Context::Ptr context = BuildAndMakeDefault(extraCaFile);
+        Installed& installed = TheInstalled();
+        std::lock_guard<std::mutex> lock(installed.mutex);
+        installed.context = context;
+        installed.building = false;
+        installed.built.notify_all();
+    };
+    if (!StartBackgroundThread("TLS set-up", build))
+        build();
 }
 
 bool InstallClientTlsContext() {
@@ -64,8 +105,10 @@ bool InstallClientTlsContext() {
 }
 
 Poco::Net::Context::Ptr ClientTlsContext() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_context;
+    Installed& installed = TheInstalled();
+    std::unique_lock<std::mutex> lock(installed.mutex);
+    installed.built.wait(lock, [&] { return !installed.building; });
+    return installed.context;
 }
 
 }  // namespace net

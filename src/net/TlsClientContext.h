@@ -5,8 +5,9 @@
 // forward-secret AEAD cipher suites only; a certificate that fails verification is rejected.
 // Certificate revocation is not checked.
 //
-// Installed once at start-up, before the first request; thread-safe. It is also installed as
-// the TLS library's default client context, so other HTTPS users in the process share it.
+// Installed once at start-up, before the first request (built on a thread of its own while
+// the start-up goes on); thread-safe. It is also installed as the TLS library's default
+// client context, so other HTTPS users in the process share it.
 
 #include <Poco/Net/Context.h>
 
@@ -22,7 +23,11 @@ bool InstallClientTlsContext(const std::string& extraCaFile);
 // The same with the extra CA file of the settings ("Tls.CaFile").
 bool InstallClientTlsContext();
 
-// The installed context, or null when none could be installed.
+// The same on a background thread, for the start-up (loading the trusted roots takes tens of
+// milliseconds): returns at once, and ClientTlsContext waits until the context is built.
+void StartInstallingClientTlsContext(const std::string& extraCaFile);
+
+// The installed context, or null when none could be installed; waits while one is being built.
 Poco::Net::Context::Ptr ClientTlsContext();
 
 }  // namespace net

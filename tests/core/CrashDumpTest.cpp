@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,6 +77,40 @@ TEST_F(CrashDumpTest, EveryFatalSignalLeavesADumpAndANonZeroExit) {
     Crash({"segv"});
     EXPECT_NE(testsupport::ReadFileBytes(Dumps(Logs()).at(0)).find("\naddress 0x0000000000000000\n"),
               std::string::npos);
+}
+
+// The crash path allocates nothing and takes no lock: a corrupted heap, with another thread
+// inside the allocator, still leaves the dump, and the process ends with its code at once.
+TEST_F(CrashDumpTest, ACorruptedHeapStillLeavesADumpAndEndsTheProcessInTime) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator reports the corruption itself";
+#endif
+    for (int round = 0; round < 5; ++round) {
+        fs::remove_all(Logs());
+        fs::create_directories(Logs());
+        testsupport::ChildProcess child(INSTANCE_HELPER, {"crash", "heap"}, {},
+                                        (home_.Root() / "stderr").string());
+        ASSERT_TRUE(child.WaitForLine("armed"));
+        auto status = child.Wait(std::chrono::seconds(2));
+        ASSERT_TRUE(status) << "the crashed process did not end within two seconds (round " << round << ")";
+        std::vector<fs::path> dumps = Dumps(Logs());
+        ASSERT_EQ(dumps.size(), 1u) << round;
+        std::string dump = testsupport::ReadFileBytes(dumps[0]);
+        ASSERT_TRUE(WIFEXITED(*status)) << *status << "\n" << dump;
+        const int signal = WEXITSTATUS(*status) - 128;
+        EXPECT_TRUE(signal == SIGSEGV || signal == SIGABRT) << WEXITSTATUS(*status);
+        EXPECT_NE(dump.find("signal " + std::to_string(signal) + " "), std::string::npos) << dump;
+        EXPECT_NE(dump.find("\nmaps:\n"), std::string::npos) << dump;
+        EXPECT_NE(dump.find("[heap]"), std::string::npos);  // the map was written to its end
+    }
+}
+
+TEST_F(CrashDumpTest, AFilterThatHangsHasTheProcessEndedWithTheCrashCode) {
+    testsupport::ChildProcess child(INSTANCE_HELPER, {"hung-filter"});
+    ASSERT_TRUE(child.WaitForLine("armed"));
+    auto status = child.Wait(std::chrono::seconds(2));
+    ASSERT_TRUE(status) << "still running two seconds after the crash";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGSEGV) << *status;
 }
 
 TEST_F(CrashDumpTest, WithoutTheLogsFolderTheUserIsToldAndTheProcessStillEnds) {

@@ -12,8 +12,13 @@
 //   kill-others              KillOtherInstances, then "done"
 //   find                     exit 0 when another process's window of the class is found
 //   send <tag> <bytes> <text> hands the text (UTF-16) over with that tag and byte count
-//   crash <segv|abort|fpe|ill|bus> [quiet] [xp]  "armed", then the crash under a
-//                            CrashDumpWriter (quiet: without messages; xp: as on Windows XP)
+//   crash <segv|abort|fpe|ill|bus|heap> [quiet] [xp]  "armed", then the crash under a
+//                            CrashDumpWriter (quiet: without messages; xp: as on Windows XP);
+//                            heap: with three more threads, one of them always inside the
+//                            allocator, a write into a freed chunk and then malloc
+//   hung-filter              "armed", then a fault under an exception filter that never
+//                            returns
+#include <malloc.h>
 #include <signal.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -23,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "core/CopyDataLink.h"
 #include "core/CrashDumpWriter.h"
@@ -30,6 +36,7 @@
 #include "core/Text.h"
 #include "win32/CrossProcessWindows.h"
 #include "win32/Error.h"
+#include "win32/ExceptionFilter.h"
 #include "win32/Message.h"
 #include "win32/Mutex.h"
 #include "win32/Window.h"
@@ -104,7 +111,43 @@ int Send(ULONG_PTR tag, DWORD bytes, const std::string& text) {
     return 0;
 }
 
+// Called through volatile pointers, so that the compiler can neither drop nor fold the
+// allocations the heap crash needs.
+void* (*volatile g_allocate)(size_t) = std::malloc;
+void (*volatile g_release)(void*) = std::free;
+
+// Threads that are busy elsewhere when the heap breaks: one allocates and frees all the time
+// and trims every arena (which takes each arena's lock), two wait.
+void StartBystanders() {
+    std::thread([] {
+        while (true) {
+            void* block = g_allocate(200);
+            g_release(block);
+            malloc_trim(0);
+        }
+    }).detach();
+    for (int i = 0; i < 2; ++i)
+        std::thread([] { pause(); }).detach();
+}
+
+// Writes into freed chunks of every small size, so that the lists of freed chunks of this
+// thread's cache lead to pointers made of the written bytes; then allocates, which the
+// allocator notices (abort) or which ends in a fault. Any allocation the crash path made
+// would meet the same lists.
+[[noreturn]] void CorruptHeap() {
+    for (size_t size = 16; size <= 1024; size += 16) {
+        auto* chunk = static_cast<unsigned char*>(g_allocate(size));
+        g_release(chunk);
+        std::memset(chunk, 0x5A, 16);
+    }
+    for (int i = 0; i < 4; ++i)
+        std::memset(g_allocate(48), 0, 48);
+    std::abort();  // should the allocator not have noticed
+}
+
 [[noreturn]] void Crash(const std::string& kind) {
+    if (kind == "heap")
+        CorruptHeap();
     if (kind == "abort")
         std::abort();
     if (kind == "fpe") {
@@ -153,6 +196,14 @@ int main(int argc, char** argv) {
     if (mode == "send" && argc > 4)
         return Send(std::strtoul(argv[2], nullptr, 10),
                     static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)), argv[4]);
+    if (mode == "hung-filter") {
+        SetUnhandledExceptionFilter([](EXCEPTION_POINTERS*) -> LONG {
+            while (true)
+                pause();
+        });
+        Report("armed");
+        Crash("segv");
+    }
     if (mode == "crash" && argc > 2) {
         bool quiet = false;
         for (int i = 3; i < argc; ++i) {
@@ -161,6 +212,8 @@ int main(int argc, char** argv) {
                 win32::testing::SetSystemVersion(5, 1);
         }
         CrashDumpWriter writer(!quiet);
+        if (std::string(argv[2]) == "heap")
+            StartBystanders();
         Report("armed");
         Crash(argv[2]);
     }

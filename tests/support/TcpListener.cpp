@@ -96,4 +96,10 @@ void TcpListener::Stop() {
         connection->thread.join();
 }
 
+std::uint16_t RefusingPort() {
+    TcpListener listener([](Poco::Net::StreamSocket&) {});
+    listener.Start();
+    return listener.Port();
+}
+
 }  // namespace testsupport

@@ -49,4 +49,8 @@ private:
     std::list<std::unique_ptr<Connection>> connections_;
 };
 
+// A port on 127.0.0.1 that nobody listens on (one a listener just gave up), for connections
+// that must be refused.
+std::uint16_t RefusingPort();
+
 }  // namespace testsupport

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <Poco/Net/NetSSL.h>
+
 #include "support/TempHome.h"
 
 namespace testsupport {
@@ -138,6 +140,19 @@ const TestCertificates& TestCertificates::Get() {
     static const TestCertificates certs = Make();
     static const FolderRemover remover{certs.folder};
     return certs;
+}
+
+Poco::Net::Context::Ptr MakeServerContext(const KeyPair& pair) {
+    static const bool initialized = [] {
+        Poco::Net::initializeSSL();
+        return true;
+    }();
+    (void)initialized;
+    Poco::Net::Context::Ptr context =
+        new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, pair.privateKeyFile, pair.certificateFile,
+                               "", Poco::Net::Context::VERIFY_NONE, 9, false, "HIGH:!aNULL:!MD5");
+    context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
+    return context;
 }
 
 }  // namespace testsupport

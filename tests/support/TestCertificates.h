@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include <Poco/Net/Context.h>
+
 namespace testsupport {
 
 // A certificate and its private key, both PEM files.
@@ -29,5 +31,9 @@ struct TestCertificates {
 
     static const TestCertificates& Get();
 };
+
+// A TLS 1.2+ server context that presents `pair` (the test servers' side; it asks the client
+// for no certificate).
+Poco::Net::Context::Ptr MakeServerContext(const KeyPair& pair);
 
 }  // namespace testsupport

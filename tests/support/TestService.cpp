@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 
 #include <Poco/Exception.h>
-#include <Poco/Net/NetSSL.h>
 #include <Poco/Net/SecureStreamSocket.h>
 #include <Poco/Net/SocketStream.h>
 
@@ -16,21 +15,11 @@
 namespace testsupport {
 namespace {
 
-Poco::Net::Context::Ptr MakeServerContext(TestService::Certificate certificate) {
-    static const bool initialized = [] {
-        Poco::Net::initializeSSL();
-        return true;
-    }();
-    (void)initialized;
+const KeyPair& ServerKeyPair(TestService::Certificate certificate) {
     const TestCertificates& certs = TestCertificates::Get();
-    const KeyPair& pair = certificate == TestService::Certificate::WrongHost   ? certs.wrongHost
-                          : certificate == TestService::Certificate::Untrusted ? certs.untrustedServer
-                                                                               : certs.server;
-    Poco::Net::Context::Ptr context =
-        new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, pair.privateKeyFile, pair.certificateFile,
-                               "", Poco::Net::Context::VERIFY_NONE, 9, false, "HIGH:!aNULL:!MD5");
-    context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
-    return context;
+    return certificate == TestService::Certificate::WrongHost   ? certs.wrongHost
+           : certificate == TestService::Certificate::Untrusted ? certs.untrustedServer
+                                                                : certs.server;
 }
 
 bool Matches(const std::string& pattern, const std::string& value) {
@@ -103,7 +92,7 @@ Reply Reply::Status(int status, std::string reason) {
 TestService::TestService(Transport transport, Certificate certificate)
     : transport_(transport), listener_([this](Poco::Net::StreamSocket& socket) { Serve(socket); }) {
     if (transport_ == Https)
-        serverContext_ = MakeServerContext(certificate);
+        serverContext_ = MakeServerContext(ServerKeyPair(certificate));
     listener_.Start();
 }
 

@@ -16,10 +16,11 @@
 // connection (see Cut). The client trusts an HTTPS service only through
 // TestCertificates::Get().caFile; `Certificate` picks a wrong-host or untrusted certificate.
 //
-// Endpoint families (pages, log upload, telemetry, the speech websocket) are modules: a class
-// in its own file in this folder that takes a TestService& and registers its routes in its
-// constructor with On() (or OnRaw() to take the connection over, e.g. for a websocket
-// upgrade), keeping its own state. A test's own On() after that overrides a module's route.
+// Endpoint families (pages, log upload, telemetry) are modules: a class in its own file in this
+// folder that takes a TestService& and registers its routes in its constructor with On() (or
+// OnRaw() to take the connection over), keeping its own state. A test's own On() after that
+// overrides a module's route. The speech websocket (SpeechEndpoint.h) runs a server of its
+// own, because Poco's websocket takes its connection over from Poco's own HTTP server.
 
 #include <chrono>
 #include <condition_variable>

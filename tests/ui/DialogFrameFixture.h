@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "duilib/DuiLib.h"
 #include "duilib/testing/UiDriver.h"
+#include "support/BuildSkin.h"
 #include "ui/dialogs/WindowShape.h"
 #include "win32/Win32.h"
 #include "win32/testing/ScreenSetup.h"
@@ -17,16 +16,7 @@
 
 namespace uitest {
 
-inline std::wstring BuildSkinPassword() {
-    std::ifstream in(SKIN_PASSWORD_FILE);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string password = text.str();
-    while (!password.empty() && std::isspace(static_cast<unsigned char>(password.back()))) {
-        password.pop_back();
-    }
-    return std::wstring(password.begin(), password.end());
-}
+using testsupport::BuildSkinPassword;
 
 // A window of any class on a skin of the archive.
 class PlainWnd : public DuiLib::WindowImplBase {

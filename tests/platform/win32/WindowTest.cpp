@@ -267,6 +267,30 @@ TEST(Windows, GeometryFollowsMovesAndShowStates) {
     EXPECT_FALSE(GetWindowRect(win32::ReserveWindowHandle(), &rect));
 }
 
+TEST(Windows, ShowingOrHidingIsReportedAsAPositionChangeThatNeitherMovesNorSizes) {
+    TestWindow window(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    TestWindow child(window.hwnd(), WS_CHILD | WS_VISIBLE);
+    std::vector<UINT> flags;
+    child.OnMessage([&](TestWindow&, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_WINDOWPOSCHANGED)
+            flags.push_back(reinterpret_cast<const WINDOWPOS*>(lParam)->flags);
+        return std::nullopt;
+    });
+    child.ClearLog();
+
+    ShowWindow(child.hwnd(), SW_HIDE);
+    ShowWindow(child.hwnd(), SW_HIDE);  // no change: nothing to report
+    ShowWindow(child.hwnd(), SW_SHOWNA);
+    EXPECT_EQ(child.Messages(),
+              (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGED, WM_SHOWWINDOW, WM_WINDOWPOSCHANGED}));
+    ASSERT_EQ(flags.size(), 2u);
+    for (UINT reported : flags) {
+        EXPECT_EQ(reported & (SWP_NOMOVE | SWP_NOSIZE), static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE));
+    }
+    EXPECT_TRUE(flags[0] & SWP_HIDEWINDOW);
+    EXPECT_TRUE(flags[1] & SWP_SHOWWINDOW);
+}
+
 TEST(Windows, TopmostWindowsStayInFrontAndOwnedWindowsAboveTheirOwner) {
     TestWindow back(nullptr, WS_POPUP | WS_VISIBLE);
     TestWindow ring(nullptr, WS_POPUP | WS_VISIBLE, L"HLV_RingWnd", WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
