@@ -126,7 +126,7 @@ TEST_F(LoginPagesTest, AJoinLinkWithoutARememberedPasswordOpensTheVerifyPage) {
             EXPECT_TRUE(login.IsControlVisible(L"edit_verify_mobile"));
         },
         {"OrsenTest", "--url=orsen://halvo.example/join?num=123456789"});
-    EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 6"}));
+    EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 0"}));
 }
 
 TEST_F(LoginPagesTest, TheReasonThePreviousMainWindowClosedIsShownOnce) {

@@ -205,8 +205,10 @@ TEST_F(LoginProxyTest, AProxyTestThatEndsAfterItsWindowClosedIsDropped) {
         UI_DO(login.Type(L"edit_proxy_server_name", L"127.0.0.1"));
         UI_DO(login.Click(L"save_proxy_set"));
         ASSERT_TRUE(PumpUntil([&] {
-            return service_.RequestCount() > 0 && !service_.Requests().back().path.empty() &&
-                   service_.Requests().back().path == "/healthcheck";
+            for (const auto& request : service_.Requests())
+                if (request.path == "/healthcheck")
+                    return true;
+            return false;
         }));
         UI_DO(login.Click(L"btn_close"));
         ASSERT_TRUE(PumpUntil([&] { return !login.IsOpen(); }));

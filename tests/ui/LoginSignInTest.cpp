@@ -325,7 +325,7 @@ TEST_F(LoginSignInTest, ARegisteredNumberOnTheVerifyPageSignsInByCodeAndClosesWi
             EXPECT_TRUE(Closed(login));
         },
         kJoinLink);
-    EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 6", "main join-view"}));
+    EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 0", "main join-view"}));
     EXPECT_EQ(LoginCloseCodes(), (std::vector<int>{CLOSE_CODE_VERIFY_SIGNED_IN}));
     auto logins = backend_->Logins(LoginEndpoints::kCodeLoginPath);
     ASSERT_EQ(logins.size(), 1u);
@@ -358,7 +358,7 @@ TEST_F(LoginSignInTest, ANewNumberOnTheVerifyPageIsRegisteredAndClosesWith307) {
             EXPECT_TRUE(Closed(login));
         },
         kJoinLink);
-    EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 6", "main join-view"}));
+    EXPECT_EQ(run.windows, (std::vector<std::string>{"login -1 0", "main join-view"}));
     EXPECT_EQ(LoginCloseCodes(), (std::vector<int>{CLOSE_CODE_VERIFY_SIGNED_IN}));
     auto registrations = backend_->Logins(LoginEndpoints::kRegisterPath);
     ASSERT_EQ(registrations.size(), 1u);

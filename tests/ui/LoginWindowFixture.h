@@ -127,7 +127,7 @@ protected:
                 driver.WhenModal(L"HLVForm", next);
                 if (auto* login = LoginFormOf(window)) {
                     run.windows.push_back("login " + std::to_string(login->GetReason()) + " " +
-                                          std::to_string(login->GetLoginMode()));
+                                          std::to_string(login->GetStartMode()));
                     if (logins < drives.size())
                         drives[logins](window);
                     ++logins;

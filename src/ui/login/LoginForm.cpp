@@ -29,7 +29,8 @@
 CLoginForm::CLoginForm(int reason, int loginMode)
     : close_reason(reason),
       auth_mgr(gdata::GlobalData::getInstance().getAuthServiceMgr()),
-      login_mode(loginMode) {
+      login_mode(loginMode),
+      start_mode_(loginMode) {
     if (auth_mgr)
         auth_mgr->SetEvent(this);
 }

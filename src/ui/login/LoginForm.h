@@ -57,6 +57,8 @@ public:
     void Notify(DuiLib::TNotifyUI& msg) override;
 
     int GetReason() const { return close_reason; }
+    // The login mode the window was built with, and the one it is in now.
+    int GetStartMode() const { return start_mode_; }
     int GetLoginMode() const { return login_mode; }
     int GetCurrentPage() const { return cur_page; }
 
@@ -226,6 +228,7 @@ private:
     std::wstring captcha_path;
     int captcha_dpi_ = 96;  // the DPI the captcha image file was written for
 
+    const int start_mode_;
     WorkingEndpoints endpoints_;
     std::shared_ptr<ReplyTarget> token_ = ReplyTarget::Create();
 };

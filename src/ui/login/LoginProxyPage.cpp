@@ -2,11 +2,10 @@
 // worker thread (ui/login/ProxyCheck.h), and saving, which stores the proxy row that the
 // request layer reads and hands host and port to the meeting engine.
 
-#include <exception>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "core/BackgroundThreads.h"
 #include "core/GlobalData.h"
 #include "core/Language.h"
 #include "core/Log.h"
@@ -96,22 +95,14 @@ void CLoginForm::StartCheckProxy(bool save) {
     }
     SwitchPage(PAGE_LOGGING_IN, true);
     std::shared_ptr<ReplyTarget> token = token_;
-    try {
-        std::thread([token, proxy, url = HealthCheckUrl()] {
-            try {
-                ProxyCheckResult result = CheckProxy(url, proxy);
-                RunOnLoginWindow(*token, "proxy test result",
-                                 [proxy, result](CLoginForm& form) { form.OnProxyChecked(proxy, result); });
-            } catch (const std::exception& error) {
-                LOGE << "proxy test thread: " << error.what();
-            } catch (...) {
-                LOGE << "proxy test thread: unknown error";
-            }
-        }).detach();
-    } catch (const std::exception& error) {
-        LOGE << "proxy test not started: " << error.what();
-        OnProxyChecked(proxy, ProxyCheckResult{0, error.what()});
-    }
+    // A counted thread: the shut-down waits for it before the stores close.
+    const bool started = StartBackgroundThread("proxy test", [token, proxy, url = HealthCheckUrl()] {
+        ProxyCheckResult result = CheckProxy(url, proxy);
+        RunOnLoginWindow(*token, "proxy test result",
+                         [proxy, result](CLoginForm& form) { form.OnProxyChecked(proxy, result); });
+    });
+    if (!started)
+        OnProxyChecked(proxy, ProxyCheckResult{0, "the proxy test could not be started"});
 }
 
 void CLoginForm::OnProxyChecked(const ProxyCheckInput& proxy, const ProxyCheckResult& result) {
