@@ -182,6 +182,7 @@ TEST_F(LoginCodesTest, TheCaptchaRefreshReplacesTheImageInThePrivateTemporaryFol
     demand["Data"]["VCodeImg"] =
         "data:image/jpeg;base64," + Base64Encode(reinterpret_cast<const unsigned char*>("first"), 5);
     backend_->Answer(LoginEndpoints::kPasswordPath, Reply::Json(uitest::JsonText(demand)));
+    std::filesystem::path second;
     RunProgram([&](UiWindow& login) {
         UI_DO(login.Type(L"edit_UserName", L"13800138000"));
         UI_DO(login.Type(L"edit_Password", L"Abcdef12"));
@@ -192,7 +193,7 @@ TEST_F(LoginCodesTest, TheCaptchaRefreshReplacesTheImageInThePrivateTemporaryFol
         UI_DO(login.Click(L"refresh_btn"));
         EXPECT_FALSE(login.IsControlEnabled(L"refresh_btn"));
         ASSERT_TRUE(PumpUntil([&] { return login.Control(L"vcode_label")->GetBkImage() != first; }));
-        const std::filesystem::path second(login.Control(L"vcode_label")->GetBkImage());
+        second = login.Control(L"vcode_label")->GetBkImage();
         EXPECT_EQ(second.parent_path(), home_.Temp());
         EXPECT_EQ(testsupport::ReadFileBytes(second), LoginEndpoints::CaptchaImage());
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(first)));
@@ -211,6 +212,7 @@ TEST_F(LoginCodesTest, TheCaptchaRefreshReplacesTheImageInThePrivateTemporaryFol
         EXPECT_EQ(std::filesystem::path(login.Control(L"vcode_label")->GetBkImage()), second);
         EXPECT_TRUE(std::filesystem::exists(second));
     });
+    EXPECT_FALSE(std::filesystem::exists(second)) << "the window takes its captcha along";
     auto codes = backend_->CodeRequests(LoginEndpoints::kCaptchaPath);
     ASSERT_EQ(codes.size(), 3u);
     EXPECT_EQ(codes[0].mobile, "13800138000");

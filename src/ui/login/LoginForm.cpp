@@ -8,6 +8,7 @@
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/Text.h"
+#include "core/VcodeImage.h"
 #include "core/WindowMessages.h"
 #include "core/WindowScaling.h"
 #include "db/dbhelper.h"
@@ -121,6 +122,9 @@ LRESULT CLoginForm::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& 
         std::unique_ptr<Json::Value>(reinterpret_cast<Json::Value*>(queued.wParam));
     if (auth_mgr && auth_mgr->GetEvent() == this)
         auth_mgr->SetEvent(nullptr);
+    // The captcha on show belongs to this window only.
+    DeleteVcodeImage(captcha_dpi_, captcha_path);
+    captcha_path.clear();
     return WindowImplBase::OnDestroy(message, wParam, lParam, handled);
 }
 
