@@ -16,7 +16,8 @@
 //
 // CefRegisterExtension (renderer thread, normally in OnWebKitInitialized) adds script that
 // runs in every page context made afterwards, before the page's own scripts; inside it,
-// "native function Name();" declares a native function Name served by the handler.
+// "native function Name();" declares a native function Name served by the handler (the
+// declaration may name parameters: "native function Name(a, b);").
 //
 // CefV8Context is one page's script context (a frame's page); GetCurrentContext is the one
 // whose script is running, so inside Execute it names the calling page: its browser, and its
@@ -29,6 +30,7 @@
 #include "cef/Browser.h"
 #include "cef/RefCounting.h"
 #include "cef/String.h"
+#include "cef/Time.h"
 
 class CefV8Value;
 class CefV8Exception;
@@ -50,7 +52,7 @@ public:
 
 class CefV8Value : public virtual CefBaseRefCounted {
 public:
-    enum class Kind { Undefined, Null, Bool, Number, String, Object, Array, Function };
+    enum class Kind { Undefined, Null, Bool, Number, String, Object, Array, Function, Date };
 
     static CefRefPtr<CefV8Value> CreateUndefined();
     static CefRefPtr<CefV8Value> CreateNull();
@@ -59,6 +61,7 @@ public:
     static CefRefPtr<CefV8Value> CreateUInt(uint32_t value);
     static CefRefPtr<CefV8Value> CreateDouble(double value);
     static CefRefPtr<CefV8Value> CreateString(const CefString& value);
+    static CefRefPtr<CefV8Value> CreateDate(const CefTime& date);
     static CefRefPtr<CefV8Value> CreateObject();
     static CefRefPtr<CefV8Value> CreateArray(int length);
     static CefRefPtr<CefV8Value> CreateFunction(const CefString& name, CefRefPtr<CefV8Handler> handler);
@@ -71,8 +74,12 @@ public:
     bool IsUInt() const;
     bool IsDouble() const { return kind_ == Kind::Number; }
     bool IsString() const { return kind_ == Kind::String; }
-    // Arrays and functions are objects too.
-    bool IsObject() const { return kind_ == Kind::Object || kind_ == Kind::Array || kind_ == Kind::Function; }
+    bool IsDate() const { return kind_ == Kind::Date; }
+    // Arrays, functions and dates are objects too.
+    bool IsObject() const {
+        return kind_ == Kind::Object || kind_ == Kind::Array || kind_ == Kind::Function ||
+               kind_ == Kind::Date;
+    }
     bool IsArray() const { return kind_ == Kind::Array; }
     bool IsFunction() const { return kind_ == Kind::Function; }
     bool IsSame(CefRefPtr<CefV8Value> that) const { return that.get() == this; }
@@ -85,6 +92,7 @@ public:
     uint32_t GetUIntValue() const;
     double GetDoubleValue() const { return kind_ == Kind::Number ? number_ : 0.0; }
     CefString GetStringValue() const { return kind_ == Kind::String ? string_ : CefString(); }
+    CefTime GetDateValue() const { return kind_ == Kind::Date ? CefTime(number_) : CefTime(); }
 
     // Objects (keys) and arrays (indexes). False or null on other kinds.
     bool HasValue(const CefString& key) const;
@@ -118,8 +126,8 @@ private:
 
     Kind kind_;
     bool bool_ = false;
-    double number_ = 0.0;
-    CefString string_;  // a string's text, a function's name
+    double number_ = 0.0;  // a number, a date's seconds since 1970
+    CefString string_;     // a string's text, a function's name
     std::vector<Property> properties_;
     std::vector<CefRefPtr<CefV8Value>> elements_;
     CefRefPtr<CefV8Handler> handler_;

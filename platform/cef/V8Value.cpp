@@ -55,6 +55,12 @@ CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value) {
     return result;
 }
 
+CefRefPtr<CefV8Value> CefV8Value::CreateDate(const CefTime& date) {
+    CefRefPtr<CefV8Value> result = new CefV8Value(Kind::Date);
+    result->number_ = date.GetDoubleT();
+    return result;
+}
+
 CefRefPtr<CefV8Value> CefV8Value::CreateObject() {
     return new CefV8Value(Kind::Object);
 }

@@ -57,6 +57,10 @@ inline constexpr char kSpeechSecretId[] = "Speech.SecretId";            // secre
 inline constexpr char kSpeechSigningKey[] = "Speech.SigningKey";        // secret
 inline constexpr char kSpeechTransactionId[] = "Speech.TransactionId";  // 32 upper-case hex digits
 
+// Hosts besides the web host and the signed-in user's own page domain whose https pages may
+// call the page object `app`: a comma-separated list of host[:port] or of URLs.
+inline constexpr char kPagesAllowedHosts[] = "Pages.AllowedHosts";
+
 // TLS: a PEM file of extra trusted CAs, besides the system store ("" for none).
 inline constexpr char kTlsCaFile[] = "Tls.CaFile";
 
@@ -111,6 +115,7 @@ inline constexpr Definition kDefinitions[] = {
     {key::kSpeechSecretId, "", true},
     {key::kSpeechSigningKey, "", true},
     {key::kSpeechTransactionId, "", false},
+    {key::kPagesAllowedHosts, "${MiniApp.BaseUrl}", false},
     {key::kTlsCaFile, "", false},
     {key::kHttpMaxReplyBytes, "16777216", false},
     {key::kTelemetryHost, "", false},

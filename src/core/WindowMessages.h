@@ -34,7 +34,8 @@ constexpr UINT WM_SDK_IDENTITY_EXPIRED = 304;
 // Main window: a modal notice; a dialog: a text under its inputs. wParam: heap std::wstring
 // (the main window also gets the milliseconds in lParam).
 constexpr UINT WM_SHOW_ERROR_TEXT = 2446;
-// A dialog closes itself with CLOSE_CODE_DEFAULT.
+// A dialog closes itself with CLOSE_CODE_DEFAULT; to the update progress: the download has
+// finished.
 constexpr UINT WM_CLOSE_DONE = 2450;
 
 // Main window: the live subtitles stored a line; wParam 0 after a final line, 1 after a
@@ -76,3 +77,17 @@ constexpr UINT WM_WEB_BROADCAST_STATUS = 2173;
 constexpr UINT WM_WEB_SIGN_IN_LIST = 2174;    // wParam std::wstring* JSON text
 constexpr UINT WM_WEB_SIGN_IN_STATUS = 2175;  // wParam std::wstring* JSON text
 constexpr UINT WM_WEB_USER_JOIN = 2180;       // wParam std::wstring*
+
+// The ring window, the check-in prompt, the settings menu, the update progress and the
+// network tool.
+constexpr UINT WM_UPDATE_PROGRESS = 2427;  // update progress: wParam the percent downloaded
+constexpr UINT WM_RING_CANCEL = 2483;  // ring window: wParam heap std::wstring, the withdrawn meeting's id
+constexpr UINT WM_NETDETECT_RESULT = 2488;  // network tool: wParam the probe target 1 to 5
+// Posted to the main window by its settings menu, no payload: open the window asked for.
+constexpr UINT WM_UI_SETTINGS = 2429;
+constexpr UINT WM_UI_CHECK_UPDATE = 2430;
+constexpr UINT WM_UI_ABOUT = 2431;
+constexpr UINT WM_UI_FEEDBACK = 2432;
+constexpr UINT WM_UI_QUESTION = 2443;
+constexpr UINT WM_UI_PRE_MEETING_SETTINGS = 2478;
+constexpr UINT WM_UI_NETWORK_DETECTION = 2487;

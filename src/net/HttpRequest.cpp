@@ -22,6 +22,7 @@
 #include "core/Text.h"
 #include "core/ThreadCount.h"
 #include "core/TimeHelpers.h"
+#include "net/ClientSession.h"
 #include "net/HttpHooks.h"
 #include "net/HttpOutcome.h"
 #include "net/RequestLines.h"
@@ -36,37 +37,6 @@ constexpr std::size_t kReadBlockBytes = 8192;
 ThreadCount& Workers() {
     static auto* workers = new ThreadCount;  // outlives detached threads at exit
     return *workers;
-}
-
-// The leading decimal digits of the text as a port; 0 when there are none or too many.
-Poco::UInt16 ProxyPort(const std::wstring& text) {
-    unsigned long port = 0;
-    for (wchar_t ch : text) {
-        if (ch < L'0' || ch > L'9')
-            break;
-        port = port * 10 + static_cast<unsigned long>(ch - L'0');
-        if (port > 65535)
-            return 0;
-    }
-    return static_cast<Poco::UInt16>(port);
-}
-
-void ApplyProxy(Poco::Net::HTTPClientSession& session) {
-    ProxySettings proxy = net::CurrentProxy();
-    if (!proxy.enabled)
-        return;
-    Poco::Net::HTTPClientSession::ProxyConfig config;
-    config.host = WideToAnsi(proxy.host);
-    config.port = ProxyPort(proxy.port);
-    // Without both credentials the tunnel is asked for with none: Poco would otherwise send
-    // an empty Basic Proxy-Authorization with every CONNECT.
-    config.authMethod = Poco::Net::HTTPClientSession::PROXY_AUTH_NONE;
-    if (!proxy.userName.empty() && !proxy.password.empty()) {
-        config.username = WideToAnsi(proxy.userName);
-        config.password = WideToAnsi(proxy.password);
-        config.authMethod = Poco::Net::HTTPClientSession::PROXY_AUTH_HTTP_BASIC;
-    }
-    session.setProxyConfig(config);
 }
 
 // A reply is read only up to this size, so a broken or hostile server cannot make the client
@@ -92,11 +62,6 @@ bool ReadReplyBody(std::istream& in, std::size_t limit, std::string& body) {
     return true;
 }
 
-void RethrowNetworkFailure(Poco::Net::HTTPClientSession& session) {
-    if (const Poco::Exception* failure = session.networkException())
-        failure->rethrow();
-}
-
 // Steps from the URL to the outcome; never throws.
 net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wideUrl,
                           const std::string& requestId, const std::string& logPath) {
@@ -118,7 +83,7 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wide
         const Poco::Timespan timeout(
             std::chrono::duration_cast<std::chrono::microseconds>(net::RequestTimeout()).count());
         session->setTimeout(timeout, timeout, timeout);
-        ApplyProxy(*session);
+        net::ApplyCurrentProxy(*session);
 
         Poco::Net::HTTPRequest request(
             runnable.isPost ? Poco::Net::HTTPRequest::HTTP_POST : Poco::Net::HTTPRequest::HTTP_GET,
@@ -140,7 +105,7 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wide
 
         net::CheckRequestLines(url, request);
         session->sendRequest(request) << body;
-        RethrowNetworkFailure(*session);
+        net::RethrowNetworkFailure(*session);
         Poco::Net::HTTPResponse response;
         std::istream& replyStream = session->receiveResponse(response);
         const std::size_t limit = MaxReplyBytes();
@@ -148,7 +113,7 @@ net::HttpOutcome Exchange(const HttpRunnable& runnable, const std::wstring& wide
                                       static_cast<std::uint64_t>(response.getContentLength64()) > limit;
         std::string replyBody;
         const bool whole = !announcedTooLong && ReadReplyBody(replyStream, limit, replyBody);
-        RethrowNetworkFailure(*session);
+        net::RethrowNetworkFailure(*session);
         const int status = response.getStatus();
         LOGI << "Http Asyn Response url = " << logPath << " statusCode=" << status;
         if (!whole) {

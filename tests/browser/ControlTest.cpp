@@ -10,6 +10,7 @@
 #include "support/TcpListener.h"
 #include "win32/WindowPlacement.h"
 #include "win32/testing/MessageBoxes.h"
+#include "win32/testing/Pump.h"
 #include "win32/testing/ScreenSetup.h"
 
 namespace {
@@ -248,7 +249,8 @@ TEST_F(ControlTest, ClosingFromTheWindowThreadRunsOnTheRuntimesThreadThenPostsCl
     EXPECT_EQ(order,
               (std::vector<UINT>{WM_WEB_BROWSER_CLOSING, WM_WEB_BROWSER_CLOSED, WM_WEB_BROWSER_CLOSED}));
     EXPECT_EQ(owner_.Last(WM_WEB_BROWSER_CLOSING)->wParam, static_cast<WPARAM>(id));
-    EXPECT_FALSE(cef::testing::FindBrowser(id));
+    // The runtime forgets the browser on its own thread right after the closed notice.
+    EXPECT_TRUE(win32::testing::PumpUntil([&] { return !cef::testing::FindBrowser(id); }));
 }
 
 TEST_F(ControlTest, AControlGoneBeforeItsBrowserCameClosesTheBrowserOnArrival) {

@@ -7,6 +7,7 @@
 //   // at file scope of the test program, once:
 //   const auto* const kHome = ::testing::AddGlobalTestEnvironment(new nettest::ClientServicesHome);
 //   nettest::PointEndpointsAt({{"ApiHost", api.Port()}, {"LogHost", log.Port()}});
+//   nettest::PointSettingsAt({{"Probe.H5BaseUrl", "https://127.0.0.1:" + port}});
 //   nettest::ClearStore();  // in SetUp: no proxy row, traces or data points
 
 #include <gtest/gtest.h>
@@ -52,18 +53,32 @@ private:
     std::unique_ptr<testsupport::ScratchHome> home_;
 };
 
-// Writes the "[Endpoints]" hosts as 127.0.0.1:<port>, and the test CA as the extra trusted CA,
-// into a settings file of the home and reads the settings again.
-inline void PointEndpointsAt(const std::vector<std::pair<std::string, int>>& hosts) {
+// Writes settings ("Section.Name" = value, in the order given) and the test CA as the extra
+// trusted CA into a settings file of the home and reads the settings again.
+inline void PointSettingsAt(const std::vector<std::pair<std::string, std::string>>& values) {
     const std::string file = std::string(std::getenv("HALVO_HOME")) + "/settings.ini";
     std::ofstream out(file, std::ios::trunc);
-    out << "[Endpoints]\n";
-    for (const auto& [name, port] : hosts)
-        out << name << " = 127.0.0.1:" << port << "\n";
+    std::string section;
+    for (const auto& [key, value] : values) {
+        const std::string keySection = key.substr(0, key.find('.'));
+        if (keySection != section) {
+            out << "[" << keySection << "]\n";
+            section = keySection;
+        }
+        out << key.substr(key.find('.') + 1) << " = " << value << "\n";
+    }
     out << "[Tls]\nCaFile = " << testsupport::TestCertificates::Get().caFile << "\n";
     out.close();
     setenv("HALVO_SETTINGS", file.c_str(), 1);
     settings::Reload();
+}
+
+// Writes the "[Endpoints]" hosts as 127.0.0.1:<port> the same way.
+inline void PointEndpointsAt(const std::vector<std::pair<std::string, int>>& hosts) {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const auto& [name, port] : hosts)
+        values.emplace_back("Endpoints." + name, "127.0.0.1:" + std::to_string(port));
+    PointSettingsAt(values);
 }
 
 inline std::vector<QualityTraceRecord> StoredTraces() {

@@ -197,6 +197,29 @@ std::wstring TextOf(duk_context* ctx, duk_idx_t index) {
     return text;
 }
 
+// [value] -> [milliseconds since 1970, or undefined when the value is no Date], through the
+// page's original Date functions that InstallPageStep kept in the global stash.
+duk_ret_t DateTimeStep(duk_context* ctx, void*) {
+    duk_push_global_stash(ctx);
+    duk_get_prop_string(ctx, -1, "dateTime");
+    duk_remove(ctx, -2);
+    duk_insert(ctx, -2);
+    duk_call(ctx, 1);
+    return 1;
+}
+
+// Milliseconds of a page's Date at `index`; false for any other value.
+bool DateAt(duk_context* ctx, duk_idx_t index, double& milliseconds) {
+    duk_dup(ctx, index);
+    bool date = false;
+    if (duk_safe_call(ctx, DateTimeStep, nullptr, 1, 1) == DUK_EXEC_SUCCESS && duk_is_number(ctx, -1)) {
+        milliseconds = duk_get_number(ctx, -1);
+        date = true;
+    }
+    duk_pop(ctx);
+    return date;
+}
+
 struct LineOut {
     int line;
 };
@@ -267,6 +290,9 @@ CefRefPtr<CefV8Value> ReadValue(duk_context* ctx, duk_idx_t index) {
         duk_pop(ctx);
         return CefV8Value::CreateFunction(CefString(name), nullptr);
     }
+    double milliseconds = 0;
+    if (DateAt(ctx, index, milliseconds))
+        return CefV8Value::CreateDate(CefTime(milliseconds / 1000.0));
     // Objects and arrays cross as their JSON form (a cycle or a throwing getter: empty).
     duk_dup(ctx, index);
     std::string json;
@@ -288,7 +314,20 @@ CefRefPtr<CefV8Value> ReadValue(duk_context* ctx, duk_idx_t index) {
 // A value to push, as a flat list of steps over plain data (the step runner must not hold
 // anything with a destructor: an error unwinds it).
 struct PushOp {
-    enum Kind { Undefined, Null, Bool, Number, String, Object, Array, Function, Key, Define, Index } kind;
+    enum Kind {
+        Undefined,
+        Null,
+        Bool,
+        Number,
+        String,
+        Object,
+        Array,
+        Function,
+        Date,
+        Key,
+        Define,
+        Index
+    } kind;
     double number = 0;
     const char* data = nullptr;
     size_t size = 0;
@@ -329,6 +368,10 @@ void Plan(const CefV8Value* value, PushPlan& plan, int depth) {
         case CefV8Value::Kind::String:
             op.kind = PushOp::String;
             op.data = plan.Keep(value->GetStringValue().ToString(), op.size);
+            break;
+        case CefV8Value::Kind::Date:
+            op.kind = PushOp::Date;
+            op.number = value->GetDateValue().GetDoubleT() * 1000.0;
             break;
         case CefV8Value::Kind::Function:
             op.magic = NativeFunctionIdFor(*value);
@@ -399,6 +442,13 @@ duk_ret_t RunPlanStep(duk_context* ctx, void* udata) {
             case PushOp::Function:
                 duk_push_c_function(ctx, NativeCall, DUK_VARARGS);
                 duk_set_magic(ctx, -1, op.magic);
+                break;
+            case PushOp::Date:
+                duk_push_global_stash(ctx);
+                duk_get_prop_string(ctx, -1, "Date");
+                duk_remove(ctx, -2);
+                duk_push_number(ctx, op.number);
+                duk_new(ctx, 1);
                 break;
             case PushOp::Define:
                 duk_def_prop(ctx, -3, op.flags);
@@ -609,6 +659,12 @@ constexpr char kPageScript[] = R"JS((function (g, page) {
                                               configurable: false });
 })(this, __cefPage); delete this.__cefPage;)JS";
 
+// Kept before any page script runs, so that a page's own Date or toString cannot change
+// which values cross as dates.
+constexpr char kDateHelpers[] = R"JS((function (toString, getTime) {
+  return function (v) { return toString.call(v) === '[object Date]' ? getTime.call(v) : undefined; };
+})(Object.prototype.toString, Date.prototype.getTime))JS";
+
 struct PageStrings {
     const char* title;
     const char* userAgent;
@@ -637,6 +693,14 @@ duk_ret_t InstallPageStep(duk_context* ctx, void* udata) {
     duk_push_string(ctx, strings->language);
     duk_put_prop_string(ctx, -2, "language");
     duk_put_prop_string(ctx, -2, "__cefPage");
+    duk_pop(ctx);
+    duk_push_global_stash(ctx);
+    duk_get_global_string(ctx, "Date");
+    duk_put_prop_string(ctx, -2, "Date");
+    duk_push_string(ctx, "page");
+    duk_compile_lstring_filename(ctx, DUK_COMPILE_EVAL, kDateHelpers, sizeof kDateHelpers - 1);
+    duk_call(ctx, 0);
+    duk_put_prop_string(ctx, -2, "dateTime");
     duk_pop(ctx);
     duk_push_string(ctx, "page");
     duk_compile_lstring_filename(ctx, DUK_COMPILE_EVAL, kPageScript, sizeof kPageScript - 1);
@@ -718,7 +782,9 @@ ScriptEngine::Result ScriptEngine::Run(const std::string& code, const std::strin
 
 std::string ScriptEngine::TranslateExtension(const std::string& code,
                                              const std::function<int(const std::string&)>& idFor) {
-    static const std::regex kDeclaration(R"(native\s+function\s+([A-Za-z_$][A-Za-z0-9_$]*)\s*\(\s*\)\s*;?)");
+    // "native function Name(a, b);": the parameter names only document the call.
+    static const std::regex kDeclaration(
+        R"(native\s+function\s+([A-Za-z_$][A-Za-z0-9_$]*)\s*\(\s*(?:[A-Za-z_$][A-Za-z0-9_$]*\s*(?:,\s*[A-Za-z_$][A-Za-z0-9_$]*\s*)*)?\)\s*;?)");
     std::string out;
     auto begin = std::sregex_iterator(code.begin(), code.end(), kDeclaration);
     size_t last = 0;

@@ -63,7 +63,8 @@ public:
     // (0 or 1 for none), so error lines match the document.
     Result Run(const std::string& code, const std::string& source, int startLine, bool wantValue);
 
-    // An extension's code with each "native function Name();" turned into a binding of the
+    // An extension's code with each "native function Name();" (which may name parameters,
+    // "native function Name(a, b);") turned into a binding of the
     // native function `idFor(Name)` returns (-1: the declaration stays and fails as it would).
     static std::string TranslateExtension(const std::string& code,
                                           const std::function<int(const std::string&)>& idFor);

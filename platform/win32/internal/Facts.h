@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/NetworkFacts.h"
 #include "win32/Types.h"
 
 namespace win32::internal {
@@ -30,6 +31,10 @@ struct FactSources {
     std::optional<LANGID> uiLanguage;
     std::optional<VersionFacts> version;
     std::optional<std::vector<std::array<uint8_t, 16>>> ipv6Addresses;
+    std::string netClassFolder = "/sys/class/net";
+    std::string routeFile = "/proc/net/route";
+    std::string ipv6RouteFile = "/proc/net/ipv6_route";
+    std::optional<std::vector<facts::NetworkAdapter>> networkAdapters;
 };
 
 FactSources Facts();  // a copy

@@ -52,6 +52,19 @@ bool SetHostIPv6Addresses(const std::vector<std::string>& addresses) {
     return true;
 }
 
+void SetNetworkAdapters(const std::vector<facts::NetworkAdapter>& adapters) {
+    ChangeFacts([&](FactSources& facts) { facts.networkAdapters = adapters; });
+}
+
+void SetNetworkSources(const std::string& netClassFolder, const std::string& routeFile,
+                       const std::string& ipv6RouteFile) {
+    ChangeFacts([&](FactSources& facts) {
+        facts.netClassFolder = netClassFolder;
+        facts.routeFile = routeFile;
+        facts.ipv6RouteFile = ipv6RouteFile;
+    });
+}
+
 void ResetSystemFacts() {
     ChangeFacts([](FactSources& facts) { facts = FactSources(); });
 }

@@ -80,7 +80,8 @@ private:
     std::vector<std::string> events_;
 };
 
-// The test extension's native side: "probe" answers its arguments and its caller as text,
+// The test extension's native side: "probe" answers its arguments and its caller as text
+// (with a date of its own),
 // "fail" throws, "pass" declines the call.
 class ProbeHandler : public CefV8Handler {
 public:
@@ -102,6 +103,8 @@ public:
                 text += "d:" + std::to_string(argument->GetDoubleValue());
             else if (argument->IsBool())
                 text += argument->GetBoolValue() ? "b:true" : "b:false";
+            else if (argument->IsDate())
+                text += "t:" + std::to_string(argument->GetDateValue().GetDoubleT());
             else if (argument->IsArray())
                 text += "a:" + std::to_string(argument->GetArrayLength());
             else if (argument->IsFunction())
@@ -126,6 +129,8 @@ public:
         answer->GetValue(CefString("numbers"))->SetValue(1, CefV8Value::CreateDouble(2.5));
         answer->SetValue(CefString("again"), CefV8Value::CreateFunction(CefString("probe"), this),
                          V8_PROPERTY_ATTRIBUTE_NONE);
+        answer->SetValue(CefString("when"), CefV8Value::CreateDate(CefTime(86400.25)),
+                         V8_PROPERTY_ATTRIBUTE_NONE);
         retval = answer;
         return true;
     }
@@ -140,6 +145,7 @@ constexpr char kProbeExtension[] =
     "  probe.call = function(a, b, c) { native function probe(); return probe(a, b, c); };"
     "  probe.fail = function() { native function fail(); return fail(); };"
     "  probe.pass = function() { native function pass(); return pass(); };"
+    "  probe.named = function(x) { native function probe(first, second); return probe(x, 2); };"
     "})();";
 
 class TestApp : public CefApp, public CefBrowserProcessHandler, public CefRenderProcessHandler {

@@ -31,6 +31,12 @@ protected:
         return browser;
     }
 
+    // Loads the page in a browser of its own and gives what it wrote to its console.
+    std::vector<std::wstring> ConsoleOf(const std::string& path) {
+        CefRefPtr<CefBrowser> browser = Load(new RecordingClient, path);
+        return browser ? cef::testing::ConsoleTexts(browser->GetIdentifier()) : std::vector<std::wstring>();
+    }
+
     TestService service_;
     PagesEndpoint pages_{service_};
     std::vector<std::pair<CefRefPtr<RecordingClient>, CefRefPtr<CefBrowser>>> open_;
@@ -102,9 +108,7 @@ TEST_F(CefScriptTest, AnExtensionsNativesKnowTheirCallingPageAndTheirValuesCross
                "Object.keys(window).indexOf('__cef_native__'));\n"
                "</script><iframe src=\"/inner.html\"></iframe>");
     pages_.Add("/inner.html", "<script>console.log(probe.call(null).text);</script>");
-    CefRefPtr<RecordingClient> client = new RecordingClient;
-    CefRefPtr<CefBrowser> browser = Load(client, "/caller.html");
-    std::vector<std::wstring> lines = cef::testing::ConsoleTexts(browser->GetIdentifier());
+    std::vector<std::wstring> lines = ConsoleOf("/caller.html");
     const std::wstring caller = pages_.WideUrl("/caller.html");
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], L"s:x;i:3;o:v;from:" + caller + L" 7 2.5 function");
@@ -112,6 +116,24 @@ TEST_F(CefScriptTest, AnExtensionsNativesKnowTheirCallingPageAndTheirValuesCross
     EXPECT_EQ(lines[2], L"caught probe refused");
     EXPECT_EQ(lines[3], L"undefined function -1");
     EXPECT_EQ(lines[4], L"null;undefined;undefined;from:" + pages_.WideUrl("/inner.html"));
+}
+
+TEST_F(CefScriptTest, DatesCrossAsDatesAndDeclarationsMayNameParameters) {
+    pages_.Add("/dates.html",
+               "<script>\n"
+               "var r = probe.call(new Date(1500), new Date(NaN), {getTime: function() { return 5; }});\n"
+               "console.log(r.text, r.when instanceof Date, r.when.getTime());\n"
+               "Date.prototype.getTime = function() { return 7; };\n"
+               "Object.prototype.toString = function() { return '[object Date]'; };\n"
+               "console.log(probe.call(new Date(2500), {}).text);\n"
+               "console.log(probe.named('n').text);\n"
+               "</script>");
+    std::vector<std::wstring> lines = ConsoleOf("/dates.html");
+    const std::wstring caller = pages_.WideUrl("/dates.html");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], L"t:1.500000;t:nan;o:;from:" + caller + L" true 86400250");
+    EXPECT_EQ(lines[1], L"t:2.500000;o:;undefined;from:" + caller);
+    EXPECT_EQ(lines[2], L"s:n;i:2;from:" + caller) << "a declaration may name its parameters";
 }
 
 TEST_F(CefScriptTest, EachPageHasItsOwnContextFromCreationToRelease) {

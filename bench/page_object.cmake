@@ -1,0 +1,1 @@
+halvo_bench(bench_page_object SOURCES PageObjectBench.cpp DEPS browser cef_testing test_support win32_testing)
