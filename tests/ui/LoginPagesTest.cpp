@@ -209,6 +209,25 @@ TEST_F(LoginPagesTest, TheEnginesNoticesReachTheErrorLabel) {
     });
 }
 
+TEST_F(LoginPagesTest, TheNetworkDetectionToolRunsOverTheLoginWindow) {
+    RunProgram([&](UiWindow& login) {
+        bool opened = false;
+        Driver().WhenModal(L"CNetworkDetectioTool", [&](UiWindow& tool) {
+            opened = true;
+            EXPECT_EQ(GetWindow(tool.Handle(), GW_OWNER), login.Handle());
+            EXPECT_FALSE(login.IsEnabled()) << "modal over the login window";
+            PostMessageW(tool.Handle(), WM_CLOSE, 0, 0);
+        });
+        UI_DO(login.Click(L"btn_network_detection"));
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(login.IsEnabled());
+        UI_DO(login.Click(L"btn_RegUser"));
+        EXPECT_FALSE(login.IsControlVisible(L"btn_network_detection"));
+        UI_DO(login.Click(L"btn_wlc_joinmeeting"));
+        EXPECT_TRUE(login.IsControlVisible(L"btn_network_detection")) << "also on the verify page";
+    });
+}
+
 TEST_F(LoginPagesTest, TheFocusedInputsFrameIsHighlighted) {
     RunProgram([&](UiWindow& login) {
         UI_DO(login.Click(L"edit_UserName"));

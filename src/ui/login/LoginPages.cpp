@@ -8,6 +8,9 @@
 #include "duilib/Button.h"
 #include "duilib/Label.h"
 #include "duilib/TabLayout.h"
+#include "net/BusinessLogic.h"
+#include "ui/dialogs/NetworkDetectioTool.h"
+#include "ui/dialogs/WindowShape.h"
 #include "ui/login/LoginForm.h"
 #include "ui/login/LoginInputRules.h"
 #include "win32/Timer.h"
@@ -155,9 +158,11 @@ void CLoginForm::ShowSettingButtons(bool back, bool settings) {
 }
 
 void CLoginForm::ShowNetworkDetection() {
-    // OPENER PENDING: the network detection tool (CNetworkDetectioTool) is built on another
-    // branch; once it is on main this builds it on the stack, creates it owned by this window
-    // (kDialogStyle, kDialogExStyle) after PointSkinsAtProgramFolder(), and runs it with
-    // CBusinessLogic::CenterWindowOnMonitor(m_hWnd, &tool).
-    LOGI << "network detection requested";
+    PointSkinsAtProgramFolder();
+    CNetworkDetectioTool tool;
+    if (!tool.Create(m_hWnd, L"", kDialogStyle, kDialogExStyle)) {
+        LOGE << "the network detection tool cannot be created";
+        return;
+    }
+    CBusinessLogic::CenterWindowOnMonitor(m_hWnd, &tool);
 }
