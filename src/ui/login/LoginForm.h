@@ -8,15 +8,16 @@
 // (ui/login/LoginPages.h); it is the auth manager's event sink while it lives.
 //
 // Main thread only. The backend replies and the proxy test run on worker threads that hold
-// the window's liveness token (ui/login/LoginWindowToken.h), never the window: every change
-// to the window, and every decision on the cancel count, the mode or the captcha path, is
-// made here on the window's thread. A reply after the window closed is dropped.
+// the window's reply target (ui/login/LoginTask.h), never the window: every change to the
+// window, and every decision on the cancel count, the mode or the captcha path, is made here
+// on the window's thread. A reply after the window closed is dropped.
 //
 // The class is split by concern: LoginForm.cpp (life, set-up, messages), LoginTexts.cpp (the
 // texts of the set-up), LoginPages.cpp (pages and labels), LoginEvents.cpp (control events),
-// LoginSignIn.cpp (the sign-in), LoginVerificationCodes.cpp (SMS codes and the captcha),
-// LoginSignUp.cpp (sign-up, verification, password reset), LoginProxyPage.cpp (the proxy
-// page), LoginInputRules.cpp (the forms' input rules).
+// LoginSignIn.cpp (the sign-in), LoginDialogs.cpp (the confirmations it opens),
+// LoginVerificationCodes.cpp (SMS codes and the captcha), LoginSignUp.cpp (sign-up,
+// verification, password reset), LoginProxyPage.cpp (the proxy page; the test itself in
+// ProxyCheck.cpp), LoginInputRules.cpp (the forms' input rules).
 
 #include <json/value.h>
 
