@@ -91,3 +91,10 @@ constexpr UINT WM_UI_FEEDBACK = 2432;
 constexpr UINT WM_UI_QUESTION = 2443;
 constexpr UINT WM_UI_PRE_MEETING_SETTINGS = 2478;
 constexpr UINT WM_UI_NETWORK_DETECTION = 2487;
+
+// Cloud-recording downloads: the page bridge and the file page's download queue post these
+// to the main window.
+constexpr UINT WM_UI_DOWNLOAD_CLOUD_FILES = 2474;  // wParam heap std::wstring: a JSON array of files
+constexpr UINT WM_UI_RUN_PAGE_JS = 2475;           // wParam heap std::wstring: a script for the file page
+constexpr UINT WM_UI_CANCEL_DOWNLOAD = 2476;       // wParam heap std::wstring: ids split by "," (0: all)
+constexpr UINT WM_UI_DOWNLOAD_STATUS = 2477;       // wParam event, lParam its value
