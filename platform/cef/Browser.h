@@ -97,6 +97,6 @@ public:
                               const CefBrowserSettings& settings, const CefPoint& inspect_element_at) = 0;
     virtual void CloseDevTools() = 0;
     virtual bool HasDevTools() = 0;
-    // Downloads `url` through the client's download handler.
+    // Downloads `url` through the client's download handler (cef/DownloadHandler.h).
     virtual void StartDownload(const CefString& url) = 0;
 };

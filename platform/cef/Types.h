@@ -1,7 +1,8 @@
 #pragma once
 // The library's plain types: thread names, error codes, load transitions, dialog kinds,
-// context-menu flags and command ids, event flags, log severities, and the structures that
-// start the runtime and create browsers. Values as the library defines them.
+// context-menu flags and command ids, event flags, log severities, download interruptions,
+// and the structures that start the runtime and create browsers. Values as the library
+// defines them.
 
 #include <cstdint>
 
@@ -48,6 +49,27 @@ enum cef_errorcode_t {
     ERR_INVALID_RESPONSE = -320,
     ERR_EMPTY_RESPONSE = -324,
     ERR_RESPONSE_HEADERS_TOO_BIG = -325,
+    ERR_CONTENT_LENGTH_MISMATCH = -354,
+    ERR_INCOMPLETE_CHUNKED_ENCODING = -355,
+};
+
+// Why a download stopped before it was complete.
+enum cef_download_interrupt_reason_t {
+    CEF_DOWNLOAD_INTERRUPT_REASON_NONE = 0,
+    CEF_DOWNLOAD_INTERRUPT_REASON_FILE_FAILED = 1,
+    CEF_DOWNLOAD_INTERRUPT_REASON_FILE_ACCESS_DENIED = 2,
+    CEF_DOWNLOAD_INTERRUPT_REASON_FILE_NO_SPACE = 3,
+    CEF_DOWNLOAD_INTERRUPT_REASON_NETWORK_FAILED = 20,
+    CEF_DOWNLOAD_INTERRUPT_REASON_NETWORK_TIMEOUT = 21,
+    CEF_DOWNLOAD_INTERRUPT_REASON_NETWORK_DISCONNECTED = 22,
+    CEF_DOWNLOAD_INTERRUPT_REASON_SERVER_FAILED = 30,
+    CEF_DOWNLOAD_INTERRUPT_REASON_SERVER_BAD_CONTENT = 33,
+    CEF_DOWNLOAD_INTERRUPT_REASON_SERVER_UNAUTHORIZED = 34,
+    CEF_DOWNLOAD_INTERRUPT_REASON_SERVER_CERT_PROBLEM = 35,
+    CEF_DOWNLOAD_INTERRUPT_REASON_SERVER_FORBIDDEN = 36,
+    CEF_DOWNLOAD_INTERRUPT_REASON_SERVER_CONTENT_LENGTH_MISMATCH = 38,
+    CEF_DOWNLOAD_INTERRUPT_REASON_USER_CANCELED = 40,
+    CEF_DOWNLOAD_INTERRUPT_REASON_USER_SHUTDOWN = 41,
 };
 
 // How a navigation came about: a source value, optionally with qualifier bits.

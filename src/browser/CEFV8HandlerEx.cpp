@@ -33,7 +33,7 @@ const std::vector<PageFunction>& PreDispatch() {
 Index BuildIndex() {
     Index index;
     for (const auto* family : {&PreDispatch(), &WindowPageFunctions(), &MeetingPageFunctions(),
-                               &QuestionPageFunctions(), &ImPageFunctions()})
+                               &QuestionPageFunctions(), &ImPageFunctions(), &DownloadPageFunctions()})
         for (const PageFunction& function : *family)
             index.emplace(function.name, &function);  // keeps the first of a name
     return index;

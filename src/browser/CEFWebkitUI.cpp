@@ -113,6 +113,20 @@ void CCEFWebkitUI::ResetPos() {
     SetPos(GetPos(), true);
 }
 
+void CCEFWebkitUI::download(const std::vector<DownloadRecord>& records) {
+    if (m_client)
+        m_client->download(records);
+}
+
+void CCEFWebkitUI::cancleDownload(const std::wstring& fileId) {
+    if (m_client)
+        m_client->cancleDownload(fileId);
+}
+
+bool CCEFWebkitUI::networkError(bool down) {
+    return m_client && m_client->networkError(down);
+}
+
 void CCEFWebkitUI::SetVisible(bool visible) {
     CControlUI::SetVisible(visible);
     HWND window = BrowserWindow();

@@ -9,6 +9,7 @@
 // closes its browser. Window thread only.
 
 #include <string>
+#include <vector>
 
 #include "browser/CefClientHandler.h"
 #include "duilib/Control.h"
@@ -42,6 +43,11 @@ public:
     CefString GetURL() const;
     // Lays the browser window on the control's rectangle again (after a layout change).
     void ResetPos();
+
+    // The client's download queue (see CCefClientHandler).
+    void download(const std::vector<DownloadRecord>& records);
+    void cancleDownload(const std::wstring& fileId);
+    bool networkError(bool down);
 
     CefRefPtr<CCefClientHandler> GetClient() const { return m_client; }
 

@@ -6,16 +6,25 @@
 // browser, blocks popups, lets pages navigate only to http(s), answers a proxy's challenge
 // from the stored proxy settings, shows page alerts as message boxes, builds the context menu
 // (copy link, reload, DevTools, edit commands), and logs console and load events (URLs
-// without their query).
+// without their query). The file page's control also runs the cloud-recording download queue
+// here (download, cancleDownload, networkError): every file a row of DownloadFileInfo, at most
+// three downloading at a time into the meeting engine's recording folder, progress and status
+// posted to the main window (WM_UI_RUN_PAGE_JS, WM_UI_DOWNLOAD_STATUS).
 //
 // Threads: every handler call on the user-interface thread; SetOwnerWindow once on the
-// window thread before the browser exists; GetBrowser and CloseBrowser on any thread (the
-// browser reference is guarded by the handler's lock). Counted; deletes itself.
+// window thread before the browser exists; GetBrowser and CloseBrowser on any thread; the
+// queue's operations on the main window's thread. The handler's recursive lock guards the
+// browser reference and the whole queue. Counted; deletes itself.
 
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "cef/Client.h"
+#include "db/DownloadRecord.h"
 #include "win32/Types.h"
 
 class CCefClientHandler : public CefClient,
@@ -88,11 +97,27 @@ public:
                               CefRefPtr<CefContextMenuParams> params, int command_id,
                               EventFlags event_flags) override;
 
-    // CefDownloadHandler: no download queue yet, so a download is never continued (nothing is
-    // written).
+    // CefDownloadHandler: only downloads the queue asked for are continued, each to a unique
+    // safe name in the recording folder; their progress and end move the queue on.
     void OnBeforeDownload(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
                           const CefString& suggested_name,
                           CefRefPtr<CefBeforeDownloadCallback> callback) override;
+    void OnDownloadUpdated(CefRefPtr<CefBrowser> browser, CefRefPtr<CefDownloadItem> download_item,
+                           CefRefPtr<CefDownloadItemCallback> callback) override;
+
+    // The download queue. Queues the page's files (a file queued again starts over: its
+    // earlier download is cancelled and its row replaced); refused while the network is down.
+    // Files of the signed-in user only.
+    void download(const std::vector<DownloadRecord>& records);
+    // Forgets one file and its row, or with empty text every file and the user's unfinished
+    // rows; their downloads are cancelled at their next update and their places freed now.
+    void cancleDownload(const std::wstring& fileId);
+    // true: every known file fails (4) and what runs is cancelled at its next update; answers
+    // whether the main window was told. false: the flag clears and nothing restarts (false).
+    bool networkError(bool down);
+    // Frees the place of `url` (may be empty) and starts queued files, in URL order, until
+    // three download.
+    void updateDownloadingAndContinue(const std::wstring& url);
 
     // Closes the browser on the user-interface thread (posting 2130 there first). Called with
     // no browser (the control goes before its browser exists), the browser is closed as soon
@@ -106,12 +131,35 @@ private:
     bool IsPageBrowser(const CefRefPtr<CefBrowser>& browser) const;
     void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
 
+    // The queue entry of a download and its URL; null when none or more than one could be.
+    DownloadRecord* MatchDownload(CefRefPtr<CefDownloadItem> item, std::wstring& url);
+    // Where the entry's file goes in `folder` (UTF-8); "" when no name is free.
+    std::string LocalPathFor(const DownloadRecord& entry, const std::string& folder,
+                             const CefString& suggestedName);
+    // The entry failed: status 4 in memory and in its row, its place freed, the queue goes on,
+    // the page told.
+    void FailDownload(const std::wstring& url, DownloadRecord& entry);
+    // Marks the entry's running download to be cancelled at its next update.
+    void CancelDownloadOf(const DownloadRecord& entry);
+    // Deletes the file a finished earlier download of this file id left, while it is still
+    // that download's (a regular file no other file of the user names).
+    void RemoveEarlierDownload(const std::string& fileId);
+
     mutable std::recursive_mutex m_lock;
     HWND m_hOwner = nullptr;
     CefRefPtr<CefBrowser> m_browser;
     int m_pageBrowserId = 0;       // the first browser made with this client; 0 before
     bool m_closeOnCreate = false;  // closed before its browser existed
     int64_t m_loadStartTime = 0;
+
+    // The download queue.
+    std::map<std::wstring, DownloadRecord> downloadUrl2Info;  // by URL: every file known
+    std::map<std::string, std::wstring> downloadFileId2Url;
+    std::map<int, bool> downloadId2Cancel;   // cancelled at their next update
+    std::set<std::wstring> downloadingUrls;  // started and not ended: never more than three
+    bool m_networkError = false;
+    std::map<std::string, std::string> m_earlierDownloads;  // FileID: its finished file, replaced
+    std::set<uint32_t> m_cancelledDownloads;  // cancelled by the queue: their end changes nothing
 
     IMPLEMENT_REFCOUNTING(CCefClientHandler);
 };

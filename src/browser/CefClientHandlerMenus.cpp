@@ -97,8 +97,3 @@ bool CCefClientHandler::OnContextMenuCommand(CefRefPtr<CefBrowser>, CefRefPtr<Ce
     }
     return false;  // the runtime's own commands: reload, edit
 }
-
-void CCefClientHandler::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>, const CefString&,
-                                         CefRefPtr<CefBeforeDownloadCallback>) {
-    LOGI << "Browser download not taken: no download queue";
-}

@@ -17,6 +17,8 @@ const std::vector<PageFunction>& MeetingPageFunctions();
 const std::vector<PageFunction>& QuestionPageFunctions();
 // IM events, account services and page hand-overs.
 const std::vector<PageFunction>& ImPageFunctions();
+// Cloud-recording downloads (browser/DownloadPageFunctions.cpp).
+const std::vector<PageFunction>& DownloadPageFunctions();
 
 // The function the page's call of `name` runs (the subtitle and timed-process hooks of the
 // bridge among them); null when none bears the name.

@@ -38,6 +38,14 @@ bool WriteNew(const std::wstring& path, const std::vector<unsigned char>& bytes)
     return complete;
 }
 
+// The name the window library looks for at `dpi` beside a plain ".jpeg" path.
+std::wstring ScaledName(int dpi, const std::wstring& plain) {
+    static const std::wstring kSuffix = L".jpeg";
+    if (dpi <= 96 || plain.size() < kSuffix.size())
+        return plain;
+    return plain.substr(0, plain.size() - kSuffix.size()) + L"@" + std::to_wstring(dpi * 100 / 96) + kSuffix;
+}
+
 }  // namespace
 
 std::wstring MakeVcodeImagePath(int dpi, std::wstring& scaledPath) {
@@ -49,8 +57,7 @@ std::wstring MakeVcodeImagePath(int dpi, std::wstring& scaledPath) {
     for (int tries = 0; tries < 100000; ++tries) {
         std::wstring number = std::to_wstring(g_counter);
         std::wstring plain = base + number + L".jpeg";
-        std::wstring scaled =
-            dpi > 96 ? base + number + L"@" + std::to_wstring(dpi * 100 / 96) + L".jpeg" : plain;
+        std::wstring scaled = ScaledName(dpi, plain);
         if (!Taken(scaled)) {
             scaledPath = scaled;
             return plain;
@@ -75,4 +82,11 @@ std::wstring SaveVcodeImage(int dpi, const std::wstring& base64) {
     }
     LOGE << "captcha image not written: " << scaled;
     return L"";
+}
+
+void DeleteVcodeImage(int dpi, const std::wstring& plainPath) {
+    if (plainPath.empty())
+        return;
+    unlink(WideToUtf8(ScaledName(dpi, plainPath)).c_str());
+    unlink(WideToUtf8(plainPath).c_str());
 }

@@ -14,3 +14,7 @@ std::wstring MakeVcodeImagePath(int dpi, std::wstring& scaledPath);
 // through a symbolic link); returns the plain path to hand to the window library, or ""
 // when the text does not decode or the file cannot be written.
 std::wstring SaveVcodeImage(int dpi, const std::wstring& base64);
+
+// Removes the image SaveVcodeImage wrote at `dpi` and returned as `plainPath` (the scaled file
+// and the plain one); nothing for an empty path.
+void DeleteVcodeImage(int dpi, const std::wstring& plainPath);

@@ -11,13 +11,15 @@ constexpr UINT WM_LOGIN_AUTO_LOGIN = 2434;  // login window: sign in with the ha
 // ---- The main window's numbers outside the blocks -------------------------------------
 // (4, the log-out request, and 9000, the start of a meeting, come with the page bridge's
 // messages in core/PageMessages.h, as does 2470, the token refresh.)
-// A window shows itself (the main window from the tray; the meeting-password window modally).
+// A window shows itself (the main window from the tray, the login window on a second start;
+// the meeting-password window modally).
 constexpr UINT WM_SHOW_FORM = 300;
-constexpr UINT WM_SDK_IDENTITY_EXPIRED = 304;  // the meeting engine's identity expired
-constexpr UINT WM_TRAY_NOTIFY = 1025;          // the tray icon's mouse input, lParam the mouse message
-constexpr UINT WM_TRAY_MENU_CLICK = 1145;      // a tray menu item, wParam the library's heap MenuCmd
-constexpr UINT WM_JOIN_MEETING = 9001;         // the pending join record of the session waits
-constexpr UINT WM_H323_CALLOUT = 9008;         // call out to the next queued room system
+// The meeting engine's identity expired: it must authenticate again.
+constexpr UINT WM_SDK_IDENTITY_EXPIRED = 304;
+constexpr UINT WM_TRAY_NOTIFY = 1025;      // the tray icon's mouse input, lParam the mouse message
+constexpr UINT WM_TRAY_MENU_CLICK = 1145;  // a tray menu item, wParam the library's heap MenuCmd
+constexpr UINT WM_JOIN_MEETING = 9001;     // the pending join record of the session waits
+constexpr UINT WM_H323_CALLOUT = 9008;     // call out to the next queued room system
 
 // ---- Blocks of one hundred, each handed to its own handler of the main window -----------
 constexpr UINT WM_WEB_BLOCK_FIRST = 2124;  // web-page events, 2124 to 2223
@@ -33,9 +35,11 @@ constexpr UINT WM_UI_CHANGE_PASSWORD = 2425;      // open the change-password wi
 constexpr UINT WM_UI_LOGOUT_CONFIRM = 2426;       // ask whether to log out
 constexpr UINT WM_UI_PASSWORD_RESET_DONE = 2435;  // the password was reset here: sign out
 constexpr UINT WM_UI_SDK_LOGGED_OUT = 2438;       // the engine logged out: close with the log-out code
-constexpr UINT WM_UI_TOAST = 2442;                // wParam: heap std::wstring; lParam: milliseconds
-constexpr UINT WM_UI_JOIN_BY_LINK = 2444;         // serve the launch link of the session
-constexpr UINT WM_UI_ACCOUNT_EXPIRED = 2445;      // the session is no longer valid
+// wParam: heap std::wstring; lParam: milliseconds. To the login window, without a payload: show
+// why the previous main window closed.
+constexpr UINT WM_UI_TOAST = 2442;
+constexpr UINT WM_UI_JOIN_BY_LINK = 2444;     // serve the launch link of the session
+constexpr UINT WM_UI_ACCOUNT_EXPIRED = 2445;  // the session is no longer valid
 // Main window: a modal notice; a dialog: a text under its inputs. wParam: heap std::wstring
 // (the main window also gets the milliseconds in lParam).
 constexpr UINT WM_SHOW_ERROR_TEXT = 2446;
@@ -54,8 +58,12 @@ constexpr UINT WM_UI_MULTIMEDIA_PAUSED = 2481;
 constexpr UINT WM_UI_LINK_ADVANCE_MEETING = 2484;
 constexpr UINT WM_UI_RELOAD_TABS = 2485;
 constexpr UINT WM_UI_FRAUD_DETECT = 2486;  // fraud warning, lParam a heap std::wstring
-constexpr UINT WM_KICKED_LOGOUT = 2489;    // the user refused to take the sign-in over
-constexpr UINT WM_KICKING_CONFIRM = 2490;  // wParam heap Json::Value (the reply's data), lParam mode
+// The login and the main window: the user declined to sign the other device out.
+constexpr UINT WM_KICKED_LOGOUT = 2489;
+// The take-over question. wParam: heap Json::Value, the login data. lParam: the login window's
+// 0 from a sign-in, 1 from a registration; the main window's 0 after the token sign-in, 1
+// after a refresh.
+constexpr UINT WM_KICKING_CONFIRM = 2490;
 constexpr UINT WM_UI_NOTICE = 2491;        // wParam: heap std::wstring; lParam: milliseconds (unused)
 
 // Main window: the live subtitles stored a line; wParam 0 after a final line, 1 after a
@@ -111,3 +119,10 @@ constexpr UINT WM_UI_FEEDBACK = 2432;
 constexpr UINT WM_UI_QUESTION = 2443;
 constexpr UINT WM_UI_PRE_MEETING_SETTINGS = 2478;
 constexpr UINT WM_UI_NETWORK_DETECTION = 2487;
+
+// Cloud-recording downloads: the page bridge and the file page's download queue post these
+// to the main window.
+constexpr UINT WM_UI_DOWNLOAD_CLOUD_FILES = 2474;  // wParam heap std::wstring: a JSON array of files
+constexpr UINT WM_UI_RUN_PAGE_JS = 2475;           // wParam heap std::wstring: a script for the file page
+constexpr UINT WM_UI_CANCEL_DOWNLOAD = 2476;       // wParam heap std::wstring: ids split by "," (0: all)
+constexpr UINT WM_UI_DOWNLOAD_STATUS = 2477;       // wParam event, lParam its value

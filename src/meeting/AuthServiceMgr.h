@@ -20,6 +20,7 @@ public:
 
     // The one receiver of the events; null clears it. The window built last wins.
     void SetEvent(IAuthServiceMgrEvent* sink);
+    IAuthServiceMgrEvent* GetEvent() const { return sink_; }
 
     // Creates the engine's auth service and registers as its receiver; true at once when done
     // before. A failure counts as not created, so a later call tries again, with the service

@@ -30,9 +30,18 @@ void ApplyCurrentProxy(Poco::Net::HTTPClientSession& session) {
     ProxySettings proxy = CurrentProxy();
     if (!proxy.enabled)
         return;
-    session.setProxy(WideToAnsi(proxy.host), ProxyPort(proxy.port));
-    if (!proxy.userName.empty() && !proxy.password.empty())
-        session.setProxyCredentials(WideToAnsi(proxy.userName), WideToAnsi(proxy.password));
+    Poco::Net::HTTPClientSession::ProxyConfig config;
+    config.host = WideToAnsi(proxy.host);
+    config.port = ProxyPort(proxy.port);
+    // Without both credentials the tunnel is asked for with none: Poco would otherwise send
+    // an empty Basic Proxy-Authorization with every CONNECT.
+    config.authMethod = Poco::Net::HTTPClientSession::PROXY_AUTH_NONE;
+    if (!proxy.userName.empty() && !proxy.password.empty()) {
+        config.username = WideToAnsi(proxy.userName);
+        config.password = WideToAnsi(proxy.password);
+        config.authMethod = Poco::Net::HTTPClientSession::PROXY_AUTH_HTTP_BASIC;
+    }
+    session.setProxyConfig(config);
 }
 
 void RethrowNetworkFailure(Poco::Net::HTTPClientSession& session) {

@@ -10,7 +10,8 @@ class HTTPClientSession;
 namespace net {
 
 // The proxy host and port (the stored port's leading digits; 0 when there are none or too
-// many), and the credentials when both user and password are set. Nothing without a proxy.
+// many), and Basic credentials when both user and password are set, else none at all.
+// Nothing without a proxy.
 void ApplyCurrentProxy(Poco::Net::HTTPClientSession& session);
 
 // Throws the network failure the session recorded while sending or receiving, if any.

@@ -62,7 +62,7 @@ using DuiLib::testing::UiWindow;
 std::string Describe(UiWindow& window) {
     auto* object = reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(window.Handle(), GWLP_USERDATA));
     if (auto* login = dynamic_cast<CLoginForm*>(object))
-        return "login " + std::to_string(login->GetReason()) + " " + std::to_string(login->GetLoginMode());
+        return "login " + std::to_string(login->GetReason()) + " " + std::to_string(login->GetStartMode());
     if (auto* frame = dynamic_cast<CFrameWnd*>(object))
         return std::string("main ") + (frame->IsJoinViewRequested() ? "join-view" : "plain");
     return "unknown";

@@ -1,6 +1,5 @@
 // The client's answers that need no page: a proxy's challenge answered from the stored proxy
-// only when the stored proxy asks, alerts as the client's own message box, downloads
-// never taken without a queue.
+// only when the stored proxy asks, alerts as the client's own message box.
 
 #include "browser/BrowserFixture.h"
 #include "browser/CefClientHandler.h"

@@ -144,7 +144,6 @@ TEST_F(PageDispatchTest, SubtitleAndTimedProcessHooksRunBeforeTheFunctions) {
 TEST_F(PageDispatchTest, NamesWithoutAFunctionAreUndefinedAndTheFirstOfANameRunsAlone) {
     EXPECT_EQ(Answer("typeof app.isUserDeprompt"), "s:function") << "the script declares it";
     EXPECT_EQ(Answer("app.isUserDeprompt(5)"), "undefined");
-    EXPECT_EQ(Answer("app.DownloadCloudFiles('[]')"), "undefined");
     EXPECT_EQ(Answer("raw.noSuchFunction(1)"), "undefined");
     EXPECT_TRUE(Take().empty());
 

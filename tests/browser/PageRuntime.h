@@ -129,6 +129,11 @@ private:
             case WM_UI_ACCOUNT_INVALID:
                 received.text = *std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(wParam));
                 break;
+            case WM_UI_DOWNLOAD_CLOUD_FILES:
+            case WM_UI_CANCEL_DOWNLOAD:  // no text: every download
+                if (wParam)
+                    received.text = *std::unique_ptr<std::wstring>(reinterpret_cast<std::wstring*>(wParam));
+                break;
             case WM_WEB_UPDATE_USER_INFO:
             case WM_WEB_OPEN_LOCAL_BROWSER:
             case WM_WEB_SUBTITLE_CONFIG:
@@ -164,11 +169,11 @@ private:
 
 // Every name the bridge has a function for, and those the pages know without one.
 inline std::vector<std::string> PageFunctionNames() {
-    std::vector<std::string> names = {
-        "getSubtitlesConfig", "onSubtitlesConfigChange", "showSubtitles", "shortProcessReportHandler",
-        "isUserDeprompt",     "DownloadCloudFiles",      "noSuchFunction"};
-    for (const auto* family :
-         {&WindowPageFunctions(), &MeetingPageFunctions(), &QuestionPageFunctions(), &ImPageFunctions()})
+    std::vector<std::string> names = {"getSubtitlesConfig", "onSubtitlesConfigChange",
+                                      "showSubtitles",      "shortProcessReportHandler",
+                                      "isUserDeprompt",     "noSuchFunction"};
+    for (const auto* family : {&WindowPageFunctions(), &MeetingPageFunctions(), &QuestionPageFunctions(),
+                               &ImPageFunctions(), &DownloadPageFunctions()})
         for (const PageFunction& function : *family)
             names.push_back(CefString(function.name).ToString());
     return names;

@@ -147,8 +147,8 @@ TEST_F(ProxyTest, RequestsGoThroughTheProxyWithItsCredentials) {
     EXPECT_EQ(records[0].head.method, "CONNECT");
     EXPECT_EQ(records[0].head.target, "127.0.0.1:" + std::to_string(secure.Port()));
     EXPECT_EQ(records[1].head.target, plain.BaseUrl() + "v22/proxied");
-    // A user name without a password is not sent ("alice:" is "YWxpY2U6" in Base64).
-    EXPECT_EQ(records[4].head.Header("Proxy-Authorization").find("YWxpY2U6"), std::string::npos);
+    // A user name without a password is not sent, nor an empty pair in its place.
+    EXPECT_FALSE(records[4].head.HasHeader("Proxy-Authorization"));
 }
 
 }  // namespace

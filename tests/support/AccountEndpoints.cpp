@@ -50,6 +50,14 @@ std::string Md5Hex(const std::string& text) {
     return hex;
 }
 
+}  // namespace
+
+Json::Value AccountEndpoints::ParseBody(const std::string& body) {
+    return ParseJsonObject(body);
+}
+
+namespace {
+
 std::string Text(const Json::Value& body, const char* key) {
     return body[key].isString() ? body[key].asString() : "";
 }
@@ -99,16 +107,21 @@ std::string AccountEndpoints::Decrypt(const std::string& base64) {
     return plain;
 }
 
+CodeRequest AccountEndpoints::ReadCodeRequest(const RecordedRequest& request, const Json::Value& body) {
+    CodeRequest code;
+    code.request = request;
+    const std::string decrypted = Decrypt(Text(body, "Mobile"));
+    const size_t colon = decrypted.find(':');
+    code.mobile = decrypted.substr(0, colon);
+    code.timestamp = colon != std::string::npos ? decrypted.substr(colon + 1) : "";
+    code.signValid =
+        colon != std::string::npos && Text(body, "Sign") == Md5Hex(decrypted + ":" + request.Header("RID"));
+    return code;
+}
+
 AccountEndpoints::AccountEndpoints(TestService& service) : state_(std::make_shared<State>()) {
     Serve(service, kCodePath, [](State& state, const RecordedRequest& request, const Json::Value& body) {
-        CodeRequest code;
-        code.request = request;
-        const std::string decrypted = Decrypt(Text(body, "Mobile"));
-        const size_t colon = decrypted.find(':');
-        code.mobile = decrypted.substr(0, colon);
-        code.timestamp = colon != std::string::npos ? decrypted.substr(colon + 1) : "";
-        code.signValid = colon != std::string::npos &&
-                         Text(body, "Sign") == Md5Hex(decrypted + ":" + request.Header("RID"));
+        CodeRequest code = ReadCodeRequest(request, body);
         state.codes.push_back(code);
         return code.signValid ? state.AnswerFor(kCodePath)
                               : Reply::Json(R"({"Code":1001,"Message":"sign error"})");

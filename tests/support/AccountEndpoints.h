@@ -71,6 +71,10 @@ public:
 
     // RSA PKCS #1 v1.5 decryption of Base64 text with the development key; "" on failure.
     static std::string Decrypt(const std::string& base64);
+    // A request body as JSON; an empty object when it is no JSON object.
+    static Json::Value ParseBody(const std::string& body);
+    // A signed code request as the backend checks it (any of the code endpoints).
+    static CodeRequest ReadCodeRequest(const RecordedRequest& request, const Json::Value& body);
 
 private:
     struct State;

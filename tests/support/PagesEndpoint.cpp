@@ -3,22 +3,12 @@
 #include <Poco/UnicodeConverter.h>
 #include <json/reader.h>
 
-#include <condition_variable>
-#include <map>
-#include <mutex>
+#include "support/PathCounters.h"
 
 namespace testsupport {
 
 struct PagesEndpoint::State {
-    mutable std::mutex mutex;
-    mutable std::condition_variable changed;
-    std::map<std::string, std::size_t> hits;
-
-    void Hit(const std::string& path) {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++hits[path];
-        changed.notify_all();
-    }
+    PathCounters hits;
 };
 
 // Registers `reply` at `path`, counting each request in the state while it exists.
@@ -28,7 +18,7 @@ void PagesEndpoint::Serve(const std::string& path, Reply reply) {
         std::shared_ptr<State> state = weak.lock();
         if (!state)
             return Reply::Status(503);
-        state->Hit(request.path);
+        state->hits.Add(request.path);
         return reply;
     });
 }
@@ -52,28 +42,20 @@ void PagesEndpoint::AddRecorder(const std::string& path, const std::vector<std::
 }
 
 std::string PagesEndpoint::Url(const std::string& path) const {
-    std::string base = service_.BaseUrl();
-    return base.substr(0, base.size() - 1) + path;
+    return service_.Url(path);
 }
 
 std::wstring PagesEndpoint::WideUrl(const std::string& path) const {
-    std::string url = Url(path);
-    return std::wstring(url.begin(), url.end());
+    return service_.WideUrl(path);
 }
 
 std::size_t PagesEndpoint::Hits(const std::string& path) const {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    auto it = state_->hits.find(path);
-    return it == state_->hits.end() ? 0 : it->second;
+    return static_cast<std::size_t>(state_->hits.Get(path));
 }
 
 bool PagesEndpoint::WaitForHits(const std::string& path, std::size_t count,
                                 std::chrono::milliseconds timeout) const {
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    return state_->changed.wait_for(lock, timeout, [&] {
-        auto it = state_->hits.find(path);
-        return it != state_->hits.end() && it->second >= count;
-    });
+    return state_->hits.WaitFor(path, count, timeout);
 }
 
 std::string PagesEndpoint::RecorderScript(const std::vector<std::string>& functions) {

@@ -110,6 +110,16 @@ std::wstring TestService::WideBaseUrl(const std::string& host) const {
     return std::wstring(url.begin(), url.end());
 }
 
+std::string TestService::Url(const std::string& path) const {
+    const std::string base = BaseUrl();
+    return base.substr(0, base.size() - 1) + path;
+}
+
+std::wstring TestService::WideUrl(const std::string& path) const {
+    const std::string url = Url(path);
+    return std::wstring(url.begin(), url.end());
+}
+
 void TestService::On(const std::string& method, const std::string& path, Reply reply) {
     On(method, path, [reply](const RecordedRequest&) { return reply; });
 }

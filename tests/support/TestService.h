@@ -100,6 +100,9 @@ public:
     // "http://127.0.0.1:<port>/" ("https://..." for TLS), ready for a path to be appended.
     std::string BaseUrl(const std::string& host = "127.0.0.1") const;
     std::wstring WideBaseUrl(const std::string& host = "127.0.0.1") const;
+    // The whole URL of `path` ("/files/a.bin") on 127.0.0.1.
+    std::string Url(const std::string& path) const;
+    std::wstring WideUrl(const std::string& path) const;
 
     // `method` "*" matches any method; `path` ending in "*" matches by prefix. The query is
     // not part of the match. The route registered last wins. Unmatched requests get a 404.

@@ -232,6 +232,9 @@ protected:
             return;
         CAuthServiceMgr* auth = gdata::GlobalData::getInstance().getAuthServiceMgr();
         ASSERT_NE(auth, nullptr);
+        // The test plays the login window's sign-in: the engine's answers are not the window's
+        // to act on, so it closes with the code the test gives.
+        auth->SetEvent(nullptr);
         if (!auth->IsSDKAuthSuccess()) {
             ASSERT_TRUE(auth->Init());
             ASSERT_TRUE(auth->SDKAuth());

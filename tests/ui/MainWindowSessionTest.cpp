@@ -73,7 +73,7 @@ TEST_F(MainWindowTest, ATakeOverThatMovesTheUserToOtherDomainsEndsInTheLoadError
         uitest::ProgramRun run = RunOne([&](MainSession& main) { main.AcceptNextNotice(notice); });
         EXPECT_EQ(notice, L"鉴权尚未完成，请稍后重试");
         EXPECT_EQ(run.mainCloseCodes, (std::vector<int>{CLOSE_CODE_RELOGIN}));
-        EXPECT_FALSE(HLVSDK::testing::IsAuthenticated());
+        EXPECT_EQ(HLVSDK::testing::LoggedInAccount(), L"");
     }
 }
 

@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, ARefusedOrFailedTokenSignInShowsTheLoadErrorAndReturnsToT
         });
         EXPECT_EQ(notice, L"鉴权尚未完成，请稍后重试");
         EXPECT_EQ(run.mainCloseCodes, (std::vector<int>{CLOSE_CODE_RELOGIN}));
-        EXPECT_FALSE(HLVSDK::testing::IsAuthenticated());
+        EXPECT_EQ(HLVSDK::testing::LoggedInAccount(), L"");
         EXPECT_EQ(session_.Count(testsupport::SessionEndpoints::kGetOptionPath), 0u);
     }
 }

@@ -171,8 +171,11 @@ bool BrowserImpl::HasDevTools() {
 }
 
 void BrowserImpl::StartDownload(const CefString& url) {
-    Log(LOGSEVERITY_WARNING, "a download was asked for; this runtime does not download yet");
-    (void)url;
+    CefRefPtr<BrowserImpl> self = this;
+    OnUi([self, url](Runtime& runtime) {
+        if (self->IsOpen())
+            runtime.Transfers().Start(runtime, self, url);
+    });
 }
 
 bool BrowserImpl::IsOpen() {
@@ -330,6 +333,7 @@ void BrowserImpl::FinishClose() {
         if (inspectedId_ != 0)
             if (CefRefPtr<BrowserImpl> inspected = runtime->FindBrowser(inspectedId_))
                 inspected->SetDevTools(nullptr);
+        runtime->Transfers().DropBrowser(id_);
     }
     CefRefPtr<CefLifeSpanHandler> lifeSpan = client ? client->GetLifeSpanHandler() : nullptr;
     if (lifeSpan)

@@ -130,29 +130,6 @@ private:
     IMPLEMENT_REFCOUNTING(AuthCallback);
 };
 
-// Puts a challenge to the client on the user-interface thread; the loader thread waits.
-std::optional<Credentials> AskClient(Runtime& runtime, CefRefPtr<FrameImpl> frame,
-                                     const std::shared_ptr<LoadControl>& control,
-                                     const Challenge& challenge) {
-    const uint64_t serial = control->Ask();
-    const bool posted = runtime.Ui().Post([frame, control, serial, challenge] {
-        CefRefPtr<CefAuthCallback> callback = new AuthCallback(control, serial);
-        CefRefPtr<BrowserImpl> browser = frame->Browser();
-        if (!browser || !browser->IsOpen() || !frame->IsValid())
-            return;  // the callback goes unanswered: cancelled
-        CefRefPtr<CefClient> client = browser->GetClient();
-        CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
-        if (!handler ||
-            !handler->GetAuthCredentials(browser.get(), frame.get(), challenge.proxy,
-                                         CefString(challenge.host), challenge.port,
-                                         CefString(challenge.realm), CefString(challenge.scheme), callback))
-            callback->Cancel();
-    });
-    if (!posted)
-        return std::nullopt;
-    return control->Await(serial);
-}
-
 void StartFetch(Runtime& runtime, CefRefPtr<FrameImpl> frame, const CefString& url) {
     auto control = std::make_shared<LoadControl>();
     frame->Fetch().control = control;
@@ -189,6 +166,28 @@ void Replace(CefRefPtr<FrameImpl> frame) {
 }
 
 }  // namespace
+
+std::optional<Credentials> AskClient(Runtime& runtime, CefRefPtr<FrameImpl> frame,
+                                     const std::shared_ptr<LoadControl>& control,
+                                     const Challenge& challenge) {
+    const uint64_t serial = control->Ask();
+    const bool posted = runtime.Ui().Post([frame, control, serial, challenge] {
+        CefRefPtr<CefAuthCallback> callback = new AuthCallback(control, serial);
+        CefRefPtr<BrowserImpl> browser = frame->Browser();
+        if (!browser || !browser->IsOpen() || !frame->IsValid())
+            return;  // the callback goes unanswered: cancelled
+        CefRefPtr<CefClient> client = browser->GetClient();
+        CefRefPtr<CefRequestHandler> handler = client ? client->GetRequestHandler() : nullptr;
+        if (!handler ||
+            !handler->GetAuthCredentials(browser.get(), frame.get(), challenge.proxy,
+                                         CefString(challenge.host), challenge.port,
+                                         CefString(challenge.realm), CefString(challenge.scheme), callback))
+            callback->Cancel();
+    });
+    if (!posted)
+        return std::nullopt;
+    return control->Await(serial);
+}
 
 void CancelLoad(FrameImpl& frame) {
     if (frame.Fetch().control)

@@ -7,6 +7,8 @@
 // Only http and https are fetched; "about:blank" is an empty page, DevTools' page is the
 // runtime's own.
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ struct PageFacts {
 };
 void OnPageReady(Runtime& runtime, int browserId, int64_t frameId, uint64_t navigation,
                  const PageFacts& facts);
+
+// Puts a load's authentication challenge to the client of the frame's browser on the
+// user-interface thread; the loader thread that calls it waits for the answer (nullopt:
+// refused, or the load aborted).
+std::optional<Credentials> AskClient(Runtime& runtime, CefRefPtr<FrameImpl> frame,
+                                     const std::shared_ptr<LoadControl>& control, const Challenge& challenge);
 
 // Aborts the frame's fetch without telling anyone (the frame goes away).
 void CancelLoad(FrameImpl& frame);

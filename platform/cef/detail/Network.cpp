@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <memory>
 #include <sstream>
 
 #include "cef/detail/Log.h"
@@ -178,12 +180,35 @@ void OpenTunnel(Poco::Net::StreamSocket& socket, const LoadRequest& request, Loa
     }
 }
 
+// A client session whose buffered reads a streamed body uses directly: the body's framing is
+// checked here, because the library's streams end quietly where a chunked body is cut short.
+class StreamingSession : public Poco::Net::HTTPClientSession {
+public:
+    using HTTPClientSession::HTTPClientSession;
+    int ReadSome(char* buffer, std::streamsize length) { return read(buffer, length); }
+    int NextByte() { return get(); }
+};
+
 struct Exchange {
     int status = 0;
     std::string location;
     std::string contentType;
     std::string body;
     Poco::Net::HTTPResponse response;
+    std::unique_ptr<StreamingSession> session;  // open until the exchange goes
+};
+
+// Forgets the load's connection before the connection closes, so that a late Abort never
+// shuts down a socket that reuses its number.
+class DetachOnExit {
+public:
+    explicit DetachOnExit(LoadControl& control) : control_(control) {}
+    ~DetachOnExit() { control_.Detach(); }
+    DetachOnExit(const DetachOnExit&) = delete;
+    DetachOnExit& operator=(const DetachOnExit&) = delete;
+
+private:
+    LoadControl& control_;
 };
 
 void ReadBody(std::istream& in, std::string& body, LoadControl& control) {
@@ -251,15 +276,108 @@ Exchange Send(const Poco::URI& uri, const LoadRequest& request, LoadControl& con
             .proxyAuthenticate(http);
 
     Exchange exchange;
-    Poco::Net::HTTPClientSession session(socket);
-    session.setTimeout(kIoTimeout);
-    session.sendRequest(http);
-    std::istream& in = session.receiveResponse(exchange.response);
+    exchange.session = std::make_unique<StreamingSession>(socket);
+    exchange.session->setTimeout(kIoTimeout);
+    exchange.session->sendRequest(http);
+    std::istream& in = exchange.session->receiveResponse(exchange.response);
     exchange.status = static_cast<int>(exchange.response.getStatus());
     exchange.location = exchange.response.get("Location", "");
     exchange.contentType = exchange.response.getContentType();
-    ReadBody(in, exchange.body, control);
+    if (!request.onData)
+        ReadBody(in, exchange.body, control);
     return exchange;
+}
+
+// One line of a chunked body's framing, without its CR LF.
+std::string ReadFramingLine(StreamingSession& session, LoadControl& control) {
+    std::string line;
+    while (true) {
+        const int ch = session.NextByte();
+        if (ch == std::char_traits<char>::eof()) {
+            ThrowIfAborted(control);
+            throw LoadFailure{ERR_INCOMPLETE_CHUNKED_ENCODING};
+        }
+        if (ch == '\n')
+            break;
+        line += static_cast<char>(ch);
+        if (line.size() > 4096)
+            throw LoadFailure{ERR_INVALID_RESPONSE};
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+// A chunk's size line: hexadecimal digits, then perhaps extensions after ";".
+uint64_t ChunkSize(const std::string& line) {
+    uint64_t size = 0;
+    size_t digits = 0;
+    for (char ch : line) {
+        const int value = std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0'
+                          : (ch >= 'a' && ch <= 'f')                   ? ch - 'a' + 10
+                          : (ch >= 'A' && ch <= 'F')                   ? ch - 'A' + 10
+                                                                       : -1;
+        if (value < 0)
+            break;
+        if (++digits > 15)
+            throw LoadFailure{ERR_INVALID_RESPONSE};
+        size = size * 16 + static_cast<uint64_t>(value);
+    }
+    if (digits == 0)
+        throw LoadFailure{ERR_INVALID_RESPONSE};
+    return size;
+}
+
+// Hands the final answer's body to the request's onData by the body's own framing: its chunks,
+// its announced length, or (neither) the connection's end.
+void StreamBody(StreamingSession& session, const Poco::Net::HTTPResponse& response,
+                const LoadRequest& request, LoadControl& control) {
+    constexpr size_t kPiece = 64u << 10;
+    std::unique_ptr<char[]> buffer(new char[kPiece]);
+    // Reads at most `wanted` bytes and delivers them; 0 at the connection's end.
+    auto pass = [&](uint64_t wanted) -> size_t {
+        const int read =
+            session.ReadSome(buffer.get(), static_cast<std::streamsize>(std::min<uint64_t>(wanted, kPiece)));
+        ThrowIfAborted(control);
+        if (read <= 0)
+            return 0;
+        if (!request.onData(buffer.get(), static_cast<size_t>(read)))
+            throw LoadFailure{ERR_ABORTED};
+        return static_cast<size_t>(read);
+    };
+    if (response.getChunkedTransferEncoding()) {
+        while (true) {
+            uint64_t size = ChunkSize(ReadFramingLine(session, control));
+            if (size == 0) {
+                while (!ReadFramingLine(session, control).empty()) {
+                }  // trailers, up to the empty line
+                return;
+            }
+            while (size > 0) {
+                const size_t passed = pass(size);
+                if (passed == 0)
+                    throw LoadFailure{ERR_INCOMPLETE_CHUNKED_ENCODING};
+                size -= passed;
+            }
+            if (!ReadFramingLine(session, control).empty())
+                throw LoadFailure{ERR_INVALID_RESPONSE};
+        }
+    }
+    if (response.hasContentLength()) {
+        const int64_t length = response.getContentLength64();
+        if (length < 0)
+            throw LoadFailure{ERR_INVALID_RESPONSE};
+        uint64_t remaining = static_cast<uint64_t>(length);
+        while (remaining > 0) {
+            const size_t passed = pass(remaining);
+            if (passed == 0)
+                throw LoadFailure{ERR_CONTENT_LENGTH_MISMATCH};
+            remaining -= passed;
+        }
+        return;
+    }
+    while (pass(kPiece) > 0) {
+    }
 }
 
 bool IsRedirect(int status) {
@@ -286,7 +404,9 @@ LoadResult LoadOrThrow(const LoadRequest& request, LoadControl& control) {
     while (true) {
         Exchange exchange = Send(uri, request, control, serverCredentials,
                                  haveChallenge ? &serverChallenge : nullptr, proxyCredentials);
-        control.Detach();
+        DetachOnExit detach(control);
+        if (!request.onData)
+            control.Detach();  // the page's body is read: only a download's stays open
         if (IsRedirect(exchange.status) && !exchange.location.empty()) {
             if (++redirects > kMaxRedirects)
                 throw LoadFailure{ERR_TOO_MANY_REDIRECTS};
@@ -304,12 +424,14 @@ LoadResult LoadOrThrow(const LoadRequest& request, LoadControl& control) {
                 haveChallenge = false;
             }
             uri = next;
+            control.Detach();
             continue;
         }
         const bool proxyAsks = exchange.status == 407 && request.proxy.Enabled() && uri.getScheme() == "http";
         const bool serverAsks = exchange.status == 401;
         if ((proxyAsks && proxyTries < kMaxAuthTries) || (serverAsks && serverTries < kMaxAuthTries)) {
             if (request.askCredentials) {
+                control.Detach();
                 Challenge challenge =
                     proxyAsks ? ChallengeOf(exchange.response, true, request.proxy.host, request.proxy.port)
                               : ChallengeOf(exchange.response, false, uri.getHost(), uri.getPort());
@@ -330,6 +452,18 @@ LoadResult LoadOrThrow(const LoadRequest& request, LoadControl& control) {
             }
         }
         // Any other answer (a refused challenge included) is the page.
+        if (request.onData) {
+            ResponseHead head;
+            head.finalUrl = uri.toString();
+            head.status = exchange.status;
+            head.contentType = exchange.contentType;
+            head.contentDisposition = exchange.response.get("Content-Disposition", "");
+            if (exchange.response.hasContentLength())
+                head.contentLength = exchange.response.getContentLength64();
+            if (!request.onHead || !request.onHead(head))
+                throw LoadFailure{ERR_ABORTED};
+            StreamBody(*exchange.session, exchange.response, request, control);
+        }
         LoadResult result;
         result.finalUrl = uri.toString();
         result.status = exchange.status;
@@ -342,11 +476,28 @@ LoadResult LoadOrThrow(const LoadRequest& request, LoadControl& control) {
 }  // namespace
 
 void LoadControl::Abort() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    aborted_ = true;
-    if (socket_ >= 0)
-        ::shutdown(socket_, SHUT_RDWR);
-    changed_.notify_all();
+    std::function<void()> listener;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        aborted_ = true;
+        if (socket_ >= 0)
+            ::shutdown(socket_, SHUT_RDWR);
+        changed_.notify_all();
+        listener.swap(abortListener_);
+    }
+    if (listener)
+        listener();
+}
+
+void LoadControl::OnAbort(std::function<void()> listener) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!aborted_) {
+            abortListener_ = std::move(listener);
+            return;
+        }
+    }
+    listener();
 }
 
 bool LoadControl::Aborted() const {
@@ -452,6 +603,8 @@ std::string ErrorText(cef_errorcode_t error) {
         {ERR_INVALID_RESPONSE, "INVALID_RESPONSE"},
         {ERR_EMPTY_RESPONSE, "EMPTY_RESPONSE"},
         {ERR_RESPONSE_HEADERS_TOO_BIG, "RESPONSE_HEADERS_TOO_BIG"},
+        {ERR_CONTENT_LENGTH_MISMATCH, "CONTENT_LENGTH_MISMATCH"},
+        {ERR_INCOMPLETE_CHUNKED_ENCODING, "INCOMPLETE_CHUNKED_ENCODING"},
     };
     for (const auto& [code, name] : kNames)
         if (code == error)

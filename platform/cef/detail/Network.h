@@ -47,6 +47,9 @@ class LoadControl {
 public:
     void Abort();
     bool Aborted() const;
+    // Called (once, on the aborting thread, without the control's lock) when the load is
+    // aborted, so that a wait of the load's own can end too; at once when it already was.
+    void OnAbort(std::function<void()> listener);
     // The connection in use; Abort shuts it down, which wakes a blocked read or write.
     void Attach(int socket);
     void Detach();
@@ -65,6 +68,16 @@ private:
     uint64_t serial_ = 0;
     bool answered_ = true;
     std::optional<Credentials> answer_;
+    std::function<void()> abortListener_;
+};
+
+// The head of the final answer (after redirects and challenges) of a streamed load.
+struct ResponseHead {
+    std::string finalUrl;
+    int status = 0;
+    std::string contentType;
+    std::string contentDisposition;
+    int64_t contentLength = -1;  // -1: not announced
 };
 
 struct LoadRequest {
@@ -74,6 +87,13 @@ struct LoadRequest {
     ProxyServer proxy;
     // Called on the loader thread; blocks until the client answered (nullopt: cancelled).
     std::function<std::optional<Credentials>(const Challenge&)> askCredentials;
+    // A streamed load (onData set): onHead hears the final answer's head and says whether
+    // its body is wanted (false ends the load as ERR_ABORTED); onData takes the body piece by
+    // piece, with no size cap (false ends it as ERR_ABORTED). The body's framing is checked:
+    // one that ends before its announced length or its last chunk fails
+    // (ERR_CONTENT_LENGTH_MISMATCH, ERR_INCOMPLETE_CHUNKED_ENCODING). Loader thread.
+    std::function<bool(const ResponseHead&)> onHead;
+    std::function<bool(const char* data, size_t size)> onData;
 };
 
 struct LoadResult {
@@ -81,7 +101,7 @@ struct LoadResult {
     std::string finalUrl;
     int status = 0;
     std::string contentType;
-    std::string body;
+    std::string body;  // empty for a streamed load
 };
 
 // The loader thread's work. Never throws.

@@ -77,6 +77,7 @@ void Runtime::Stop() {
         for (const CefRefPtr<BrowserImpl>& browser : owner->Browsers())
             browser->Close(true);
     });
+    owner->downloads_.StopAll();
     owner->network_.StopAll();
     owner->ui_.Stop();
     RunAndWait(owner->rendererThread_, [owner] { owner->renderer_->ReleaseAll(); });

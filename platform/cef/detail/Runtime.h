@@ -1,6 +1,7 @@
 #pragma once
 // The running runtime of the process: its settings, application and command line, its two
-// threads, the open browsers, the network's settings and loads, and the renderer's pages.
+// threads, the open browsers, the network's settings and loads, the downloads, and the
+// renderer's pages.
 // One at a time; made by CefInitialize and ended by CefShutdown on the thread that started
 // it. Current() may be called on any thread.
 
@@ -11,6 +12,7 @@
 #include <mutex>
 
 #include "cef/App.h"
+#include "cef/detail/Download.h"
 #include "cef/detail/Network.h"
 #include "cef/detail/TaskThread.h"
 
@@ -37,6 +39,7 @@ public:
     // Renderer thread only.
     Renderer& Pages() { return *renderer_; }
     Network& Net() { return network_; }
+    Downloads& Transfers() { return downloads_; }
 
     // Open browsers (made and not yet closed), by identifier.
     void AddBrowser(CefRefPtr<BrowserImpl> browser);
@@ -54,6 +57,7 @@ private:
     TaskThread rendererThread_{"cef-renderer"};
     std::unique_ptr<Renderer> renderer_;
     Network network_;
+    Downloads downloads_;
     mutable std::mutex mutex_;
     std::map<int, CefRefPtr<BrowserImpl>> browsers_;
 };

@@ -55,6 +55,11 @@ std::vector<int> OpenBrowserIds() {
     return ids;
 }
 
+size_t ActiveDownloads() {
+    std::shared_ptr<Runtime> runtime = Runtime::Current();
+    return runtime ? runtime->Transfers().Count() : 0;
+}
+
 bool RunOn(cef_thread_id_t thread, const std::function<void()>& work) {
     std::shared_ptr<Runtime> runtime = Runtime::Current();
     if (!runtime)

@@ -1,9 +1,9 @@
 #pragma once
 // The browser runtime's control surface for tests: what native code gave each frame to run,
-// what pages wrote to their console, the open browsers, and the user's hands on a page
-// (context menus, link clicks) and on its script (evaluating code in it). Thread-safe; the
-// waiting calls run on the runtime's threads while the calling thread keeps handling messages
-// sent to it. Production code never includes it.
+// what pages wrote to their console, the open browsers, the downloads under way, and the
+// user's hands on a page (context menus, link clicks) and on its script (evaluating code in
+// it). Thread-safe; the waiting calls run on the runtime's threads while the calling thread
+// keeps handling messages sent to it. Production code never includes it.
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +61,9 @@ bool ChooseContextMenuItem(int browserId, int commandId);
 
 // A click on a link of the main frame's page: the same window, or another one.
 void ClickLink(int browserId, const std::wstring& url, WindowOpenDisposition disposition = WOD_CURRENT_TAB);
+
+// Downloads started and not yet ended (their end told, or dropped with their browser).
+size_t ActiveDownloads();
 
 // True while a registered extension holds `handler`.
 bool ExtensionHoldsHandler(const CefV8Handler* handler);
