@@ -54,6 +54,17 @@ TEST_F(MainWindowTest, TheTakeOverQuestionLogsOutWhenRefusedAndGoesOnWhenAccepte
     });
     EXPECT_TRUE(asked);
     EXPECT_EQ(accepted.exitCode, 0);
+
+    // A flag that is no boolean asks nothing.
+    SessionEndpoints::TokenAnswer odd;
+    odd.userChanges["KickingConfirm"] = "yes";
+    session_.AnswerVerify(odd);
+    RunOne([&](MainSession& main) {
+        ASSERT_TRUE(main.Until(
+            [&] { return main.SignedIn() && session_.Count(SessionEndpoints::kGetOptionPath) == 2; }));
+        EXPECT_FALSE(main.driver.Find(L"GeneralConfirmWnd").IsOpen());
+        main.Close(CLOSE_CODE_QUIT);
+    });
 }
 
 TEST_F(MainWindowTest, ATakeOverThatMovesTheUserToOtherDomainsEndsInTheLoadError) {

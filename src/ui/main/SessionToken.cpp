@@ -108,7 +108,9 @@ LRESULT CFrameWnd::ShowKickingConfirmWnd(const Json::Value* data, int mode) {
     if (data == nullptr)
         return 0;
     if (data->isObject() && data->isMember("KickingConfirm")) {
-        const bool kicking = (*data)["KickingConfirm"].asBool();
+        // The backend's member: anything that is no boolean counts as false.
+        const Json::Value& flag = (*data)["KickingConfirm"];
+        const bool kicking = flag.isConvertibleTo(Json::booleanValue) && flag.asBool();
         LOGI << "KickingConfirm = " << kicking;
         if (kicking) {
             const std::wstring text =
