@@ -372,6 +372,33 @@ TEST_F(MainWindowTest, TheLeftBarNamesTheCurrentTabAndTheHoveredOne) {
     });
 }
 
+TEST_F(MainWindowTest, TheOfflineNoticeShowsBesideItsButtonAndGoesWithTheWindow) {
+    HWND notice = nullptr;
+    RunOne([&](MainSession& main) {
+        ASSERT_TRUE(main.Until([&] { return main.SignedIn(); }));
+        UiWindow tips = main.driver.Find(L"COfflineTips");
+        ASSERT_TRUE(tips.IsOpen());
+        notice = tips.Handle();
+        EXPECT_FALSE(tips.IsShown());
+        // The IM channel shows the indicator while it is offline.
+        main.window.Control(L"layout_offline_tips")->SetVisible(true);
+        main.Until([] { return false; }, 50ms);
+        ASSERT_TRUE(main.window.Hover(L"btn_offline_tips"));
+        EXPECT_TRUE(tips.IsShown());
+        POINT corner{main.window.Control(L"btn_offline_tips")->GetPos().right,
+                     main.window.Control(L"btn_offline_tips")->GetPos().top};
+        ClientToScreen(main.Handle(), &corner);
+        EXPECT_EQ(tips.Rect().left, corner.x + 3);
+        EXPECT_EQ(tips.Rect().top, corner.y);
+        ASSERT_TRUE(main.window.Hover(L"label_AppName"));
+        EXPECT_FALSE(tips.IsShown());
+        ASSERT_TRUE(main.window.Click(L"btn_offline_tips"));
+        EXPECT_TRUE(tips.IsShown());
+        main.Close(CLOSE_CODE_QUIT);
+    });
+    EXPECT_FALSE(IsWindow(notice));
+}
+
 TEST_F(MainWindowTest, TheAccountPopUpOpensBesideThePhotoAtEachDpi) {
     for (UINT dpi : {96u, 144u}) {
         SCOPED_TRACE(dpi);

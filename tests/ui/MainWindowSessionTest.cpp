@@ -229,6 +229,8 @@ TEST_F(MainWindowTest, TheFraudNoticeShowsOnceAndItsOptOutTellsTheBackend) {
                 ++notices;
                 text = window.Text(L"logout_tips");
                 EXPECT_EQ(window.Text(L"cancel_btn"), L"不再提醒");
+                EXPECT_EQ(window.Text(L"accept_btn"), L"我知道了");
+                EXPECT_NE(window.ExStyle() & WS_EX_TOPMOST, 0u);
                 // The second warning comes while this one is open.
                 main.Until([] { return false; }, 100ms);
                 EXPECT_TRUE(window.Click(optOut ? L"cancel_btn" : L"accept_btn"));
