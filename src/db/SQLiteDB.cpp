@@ -1,6 +1,7 @@
 #include "db/SQLiteDB.h"
 
 #include <cstring>
+#include <mutex>
 
 #include <sqlite3.h>
 
@@ -8,6 +9,20 @@
 #include "db/SQLiteStatement.h"
 
 namespace ndb {
+
+namespace {
+
+// The library's own start-up (its allocator, mutexes and the cipher codecs it registers) is
+// not safe against two first opens on two threads, as the two store files are opened: it runs
+// once, before the first open.
+int InitializeLibraryOnce() {
+    static std::once_flag once;
+    static int result = SQLITE_OK;
+    std::call_once(once, [] { result = sqlite3_initialize(); });
+    return result;
+}
+
+}  // namespace
 
 SQLiteDB::~SQLiteDB() {
     Interrupt();
@@ -25,7 +40,12 @@ bool SQLiteDB::Open(const char* fileName, const std::string& key, int flags) {
     if (!fileName)
         return false;
 
-    int result = sqlite3_open_v2(fileName, &handle_, flags, nullptr);
+    int result = InitializeLibraryOnce();
+    if (result != SQLITE_OK) {
+        LOGI << "open sqlite3 failed. the library did not start, errcode=" << result;
+        return false;
+    }
+    result = sqlite3_open_v2(fileName, &handle_, flags, nullptr);
     if (result != SQLITE_OK) {
         LOGI << "open sqlite3 failed. errcode=" << result;
         // SQLite hands back a connection object even when the open fails.

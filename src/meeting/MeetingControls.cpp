@@ -235,11 +235,10 @@ HLVSDK::IUserInfo* CMeetingServiceMgr::GetWaitingRoomUserInfoByID(unsigned int u
     return meetingService_ && waitingRoom_ ? waitingRoom_->GetWaitingRoomUserInfoByID(userId) : nullptr;
 }
 
+// Pages ask from the renderer thread: the engine's controller is handed out as it is, and the
+// one Init cached for the main thread is left alone.
 HLVSDK::IMeetingUIController* CMeetingServiceMgr::GetUIController() {
-    if (!meetingService_)
-        return nullptr;
-    ui_ = meetingService_->GetUIController();
-    return ui_;
+    return meetingService_ ? meetingService_->GetUIController() : nullptr;
 }
 
 int CMeetingServiceMgr::SetShareUIOption(bool value) {

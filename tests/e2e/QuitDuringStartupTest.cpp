@@ -10,15 +10,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/LocalBackend.h"
 #include "support/LogWatch.h"
 #include "support/ScratchHome.h"
-#include "support/TestCertificates.h"
 #include "support/TestService.h"
 
 namespace {
@@ -28,12 +27,7 @@ namespace fs = std::filesystem;
 class QuitDuringStartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(Folder());
-        const std::string host = "127.0.0.1:" + std::to_string(service_.Port());
-        std::ofstream(Folder() / "settings.ini")
-            << "[Endpoints]\nApiHost = " << host << "\nWebHost = " << host << "\nLogHost = " << host
-            << "\nLogServiceHost = " << host
-            << "\n[Tls]\nCaFile = " << testsupport::TestCertificates::Get().caFile << "\n";
+        testsupport::LocalBackend::WriteSettings(Folder(), service_.Port());
     }
 
     fs::path Folder() const { return home_.Data() / "OrsenTest"; }

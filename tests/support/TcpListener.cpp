@@ -14,8 +14,8 @@ TcpListener::~TcpListener() {
     Stop();
 }
 
-void TcpListener::Start() {
-    listener_.bind(Poco::Net::SocketAddress("127.0.0.1", 0), true);
+void TcpListener::Start(std::uint16_t port) {
+    listener_.bind(Poco::Net::SocketAddress("127.0.0.1", port), true);
     listener_.listen(128);
     port_ = listener_.address().port();
     acceptor_ = std::thread([this] { AcceptLoop(); });

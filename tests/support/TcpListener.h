@@ -25,7 +25,8 @@ public:
     TcpListener(const TcpListener&) = delete;
     TcpListener& operator=(const TcpListener&) = delete;
 
-    void Start();
+    // Listens on 127.0.0.1 at `port`, or at an ephemeral port for 0.
+    void Start(std::uint16_t port = 0);
     void Stop();
     std::uint16_t Port() const { return port_; }
 

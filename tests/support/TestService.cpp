@@ -89,11 +89,11 @@ Reply Reply::Status(int status, std::string reason) {
     return reply;
 }
 
-TestService::TestService(Transport transport, Certificate certificate)
+TestService::TestService(Transport transport, Certificate certificate, std::uint16_t port)
     : transport_(transport), listener_([this](Poco::Net::StreamSocket& socket) { Serve(socket); }) {
     if (transport_ == Https)
         serverContext_ = MakeServerContext(ServerKeyPair(certificate));
-    listener_.Start();
+    listener_.Start(port);
 }
 
 TestService::~TestService() {

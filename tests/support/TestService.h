@@ -91,7 +91,10 @@ public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
     using RawHandler = std::function<void(const RecordedRequest&, RawExchange&)>;
 
-    explicit TestService(Transport transport = Http, Certificate certificate = Certificate::Trusted);
+    // `port` 0 takes an ephemeral port; another is taken as it is (a service that comes back
+    // where it was before).
+    explicit TestService(Transport transport = Http, Certificate certificate = Certificate::Trusted,
+                         std::uint16_t port = 0);
     ~TestService();
     TestService(const TestService&) = delete;
     TestService& operator=(const TestService&) = delete;
