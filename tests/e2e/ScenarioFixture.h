@@ -152,11 +152,17 @@ protected:
     }
 
     // The log holds none of the secrets the run handled: the password typed, the tokens the
-    // backend handed out, the store's key, and `more`.
+    // backend handed out, the built-in keys, and `more`.
     void ExpectNoSecretsInLog(const std::vector<std::string>& more = {}) {
         const std::string log = Log();
         ASSERT_FALSE(log.empty());
-        std::vector<std::string> secrets = {kPassword, Token(), hidden::DatabaseKey()};
+        std::vector<std::string> secrets = {kPassword,
+                                            Token(),
+                                            hidden::DatabaseKey(),
+                                            hidden::MeetingAppKey(),
+                                            hidden::MeetingAppSecret(),
+                                            hidden::ContactApiKey(),
+                                            hidden::SkinPassword()};
         for (const auto& login : backend_->Login().Logins(testsupport::LoginEndpoints::kPasswordPath))
             secrets.push_back(login.password);
         for (const auto& request :

@@ -20,7 +20,7 @@ bool ProgramHolds(const std::string& program, const std::string& text) {
 TEST(TestSurfaceBuild, OnlyTheTestBuildOfTheProgramCarriesTheSurface) {
     EXPECT_TRUE(ProgramHolds(DRIVEN_PROGRAM, "/test-surface"));
     EXPECT_FALSE(ProgramHolds(SHIPPED_PROGRAM, "/test-surface"));
-    EXPECT_FALSE(ProgramHolds(SHIPPED_PROGRAM, "test surface listening"));
+    EXPECT_FALSE(ProgramHolds(SHIPPED_PROGRAM, "test surface:"));
 }
 
 TEST_F(ScenarioTest, TheSurfaceSocketIsTheUsersAloneAndRefusalsComeBackAsAnswers) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -38,6 +39,15 @@ constexpr auto kAnswerBound = std::chrono::seconds(20);
 
 std::string Folder() {
     return WideToUtf8(win32::folders::Runtime()) + "/test-surface";
+}
+
+// The socket's folder exists, is a folder of this user's and only this user's.
+bool MakePrivateFolder(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           chmod(folder.c_str(), 0700) == 0;
 }
 
 bool PeerIsThisUser(int socket) {
@@ -82,6 +92,7 @@ std::string TestSurface::SocketPath(int pid) {
     return Folder() + "/" + std::to_string(pid) + ".sock";
 }
 
+// It starts before the program's log does: what goes wrong here goes to standard error.
 TestSurface::TestSurface() {
     WNDCLASSEXW windowClass;
     windowClass.lpfnWndProc = &TestSurface::Procedure;
@@ -93,22 +104,19 @@ TestSurface::TestSurface() {
     path_ = SocketPath(getpid());
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (!window_ || (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ||
-        path_.size() >= sizeof(address.sun_path)) {
-        LOGW << "test surface: no window or folder for its socket";
+    if (!window_ || !MakePrivateFolder(folder) || path_.size() >= sizeof(address.sun_path)) {
+        std::fprintf(stderr, "test surface: no window or private folder for its socket\n");
         return;
     }
     std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
     listening_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     wake_ = eventfd(0, EFD_CLOEXEC);
     unlink(path_.c_str());  // left by an earlier process of this id
-    // The socket is created 0600 (no moment in which another user could connect).
-    const mode_t mask = umask(0177);
+    // The folder is the user's alone (0700), so nobody else reaches the socket before its chmod.
     const bool bound =
         listening_ >= 0 && bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    umask(mask);
     if (!bound || wake_ < 0 || chmod(path_.c_str(), 0600) != 0 || listen(listening_, 4) != 0) {
-        LOGW << "test surface: cannot listen, errno=" << errno;
+        std::fprintf(stderr, "test surface: cannot listen on %s: %s\n", path_.c_str(), std::strerror(errno));
         if (listening_ >= 0)
             close(listening_);
         listening_ = -1;
@@ -122,7 +130,6 @@ TestSurface::TestSurface() {
     pthread_sigmask(SIG_BLOCK, &signals, &previous);
     thread_ = std::thread([this] { Serve(); });
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    LOGI << "test surface listening";
 }
 
 TestSurface::~TestSurface() {
