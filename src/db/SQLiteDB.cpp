@@ -12,14 +12,12 @@ namespace ndb {
 
 namespace {
 
-// The library's own start-up (its allocator, mutexes and the cipher codecs it registers) is
-// not safe against two first opens on two threads, as the two store files are opened: it runs
-// once, before the first open.
-int InitializeLibraryOnce() {
-    static std::once_flag once;
-    static int result = SQLITE_OK;
-    std::call_once(once, [] { result = sqlite3_initialize(); });
-    return result;
+// Keying a connection runs the cipher library's parameter parsing, which writes a buffer of
+// its own shared by every connection: two stores opened at once on two threads (as the start-up
+// opens its two files) would write it together. Opening and keying take this lock.
+std::mutex& KeyingMutex() {
+    static auto* mutex = new std::mutex;  // never destroyed: detached threads may open late
+    return *mutex;
 }
 
 }  // namespace
@@ -40,12 +38,8 @@ bool SQLiteDB::Open(const char* fileName, const std::string& key, int flags) {
     if (!fileName)
         return false;
 
-    int result = InitializeLibraryOnce();
-    if (result != SQLITE_OK) {
-        LOGI << "open sqlite3 failed. the library did not start, errcode=" << result;
-        return false;
-    }
-    result = sqlite3_open_v2(fileName, &handle_, flags, nullptr);
+    std::lock_guard<std::mutex> keying(KeyingMutex());
+    int result = sqlite3_open_v2(fileName, &handle_, flags, nullptr);
     if (result != SQLITE_OK) {
         LOGI << "open sqlite3 failed. errcode=" << result;
         // SQLite hands back a connection object even when the open fails.

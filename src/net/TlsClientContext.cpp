@@ -5,6 +5,10 @@
 #include <Poco/Net/RejectCertificateHandler.h>
 #include <Poco/Net/SSLManager.h>
 
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -47,6 +51,18 @@ Poco::Net::Context::Ptr BuildContext(const std::string& extraCaFile) {
     return context;
 }
 
+// The TLS library works out a trusted certificate's cached facts (its key identifiers) when a
+// verification first needs them, and two request threads verifying at once race on that: the
+// certificates the context holds get them here, before any request runs, and are only read
+// afterwards.
+void FillCertificateCaches(const Poco::Net::Context::Ptr& context) {
+    X509_STORE* store = SSL_CTX_get_cert_store(context->sslContext());
+    STACK_OF(X509_OBJECT)* objects = store != nullptr ? X509_STORE_get0_objects(store) : nullptr;
+    for (int i = 0; objects != nullptr && i < sk_X509_OBJECT_num(objects); ++i)
+        if (X509* certificate = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i)))
+            X509_check_purpose(certificate, -1, 0);
+}
+
 // The context, made the TLS library's default client context too; null, with the error logged,
 // when it cannot be built.
 Poco::Net::Context::Ptr BuildAndMakeDefault(const std::string& extraCaFile) {
@@ -57,6 +73,7 @@ Poco::Net::Context::Ptr BuildAndMakeDefault(const std::string& extraCaFile) {
         }();
         (void)initialized;
         Poco::Net::Context::Ptr context = BuildContext(extraCaFile);
+        FillCertificateCaches(context);
         Poco::SharedPtr<Poco::Net::InvalidCertificateHandler> reject =
             new Poco::Net::RejectCertificateHandler(false);
         Poco::Net::SSLManager::instance().initializeClient(nullptr, reject, context);

@@ -303,6 +303,9 @@ public:
         CefShutdown();
         dbhelper::GetInstance().CloseDB();
         unsetenv("HALVO_SETTINGS");
+        // The runtime itself is never destroyed; its services end here, their threads joined.
+        for (TestService* server : {&service, &foreign, &drive})
+            server->Stop();
     }
 
     testsupport::ScratchHome home;
