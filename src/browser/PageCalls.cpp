@@ -9,6 +9,7 @@
 #include "core/JsStringLiteral.h"
 #include "core/Text.h"
 #include "core/WindowMessages.h"
+#include "win32/Message.h"
 
 namespace {
 
@@ -127,6 +128,12 @@ void DropPageMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         delete reinterpret_cast<CefString*>(lParam);
     else
         PageCallFor(message, wParam, lParam);
+}
+
+void DropQueuedPageMessages(HWND window) {
+    MSG queued;
+    while (PeekMessageW(&queued, window, WM_WEB_LOAD_END, WM_WEB_USER_JOIN, PM_REMOVE))
+        DropPageMessage(queued.message, queued.wParam, queued.lParam);
 }
 
 std::wstring CloseMeetingControlScript(const std::wstring& meetingId) {

@@ -20,6 +20,8 @@ std::optional<PageCall> PageCallFor(UINT message, WPARAM wParam, LPARAM lParam);
 
 // Frees the payload of a page message that will never be handled (the window goes).
 void DropPageMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// Takes every page message still queued for `window` (it goes) and frees its payload, unrun.
+void DropQueuedPageMessages(HWND window);
 
 // The script the window runs when it closes: closeMeetingControl('<meeting id>').
 std::wstring CloseMeetingControlScript(const std::wstring& meetingId);

@@ -88,9 +88,7 @@ LRESULT CWebBorwerWnd::OnClose(UINT, WPARAM, LPARAM, BOOL& bHandled) {
 }
 
 LRESULT CWebBorwerWnd::OnDestroy(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) {
-    MSG queued;
-    while (PeekMessageW(&queued, m_hWnd, WM_WEB_LOAD_END, WM_WEB_USER_JOIN, PM_REMOVE))
-        DropPageMessage(queued.message, queued.wParam, queued.lParam);
+    DropQueuedPageMessages(m_hWnd);
     return WindowImplBase::OnDestroy(uMsg, wParam, lParam, bHandled);
 }
 

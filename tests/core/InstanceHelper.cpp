@@ -145,7 +145,9 @@ void StartBystanders() {
     std::abort();  // should the allocator not have noticed
 }
 
-[[noreturn]] void Crash(const std::string& kind) {
+// The faults are the point, so UBSan, which would end the process with its own report and
+// exit code before the fault, leaves this function alone.
+[[noreturn]] __attribute__((no_sanitize("undefined"))) void Crash(const std::string& kind) {
     if (kind == "heap")
         CorruptHeap();
     if (kind == "abort")

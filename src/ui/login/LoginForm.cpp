@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "browser/PageCalls.h"
 #include "core/AutoJoinLink.h"
 #include "core/CopyDataLink.h"
 #include "core/GlobalData.h"
 #include "core/Language.h"
 #include "core/Log.h"
+#include "core/TakeOverQuestion.h"
 #include "core/Text.h"
 #include "core/VcodeImage.h"
 #include "core/WindowMessages.h"
@@ -118,8 +120,8 @@ LRESULT CLoginForm::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& 
     MSG queued;
     while (PeekMessageW(&queued, m_hWnd, WM_LOGIN_RUN_TASK, WM_LOGIN_RUN_TASK, PM_REMOVE))
         TakeLoginTask(queued.lParam);
-    while (PeekMessageW(&queued, m_hWnd, WM_KICKING_CONFIRM, WM_KICKING_CONFIRM, PM_REMOVE))
-        std::unique_ptr<Json::Value>(reinterpret_cast<Json::Value*>(queued.wParam));
+    DropQueuedTakeOverQuestions(m_hWnd);
+    DropQueuedPageMessages(m_hWnd);
     if (auth_mgr && auth_mgr->GetEvent() == this)
         auth_mgr->SetEvent(nullptr);
     // The captcha on show belongs to this window only.

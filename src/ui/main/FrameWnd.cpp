@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <ctime>
 
+#include "browser/PageCalls.h"
 #include "core/CloseCodes.h"
 #include "core/ControlHelpers.h"
 #include "core/GlobalData.h"
 #include "core/Language.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/TakeOverQuestion.h"
 #include "core/Text.h"
 #include "core/TimeHelpers.h"
 #include "core/WindowMessages.h"
@@ -100,6 +102,8 @@ std::wstring CFrameWnd::GetSkinFile() {
 void CFrameWnd::OnFinalMessage(HWND) {}
 
 LRESULT CFrameWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
+    DropQueuedPageMessages(m_hWnd);
+    DropQueuedTakeOverQuestions(m_hWnd);
     handled = FALSE;
     return 0;
 }
