@@ -20,6 +20,7 @@
 #include "support/ImPageEndpoint.h"
 #include "support/JsonBody.h"
 #include "ui/MainWindowFixture.h"
+#include "win32/Message.h"
 #include "win32/testing/SystemFacts.h"
 
 namespace uitest {
@@ -105,6 +106,32 @@ protected:
         const std::string text = Utf8Json(message);
         InPage(main, command ? testsupport::ImPageEndpoint::ReceiveCommand(text)
                              : testsupport::ImPageEndpoint::Receive(text));
+    }
+
+    // Delivers `message` and handles it, and only it, at once: what the window posted while
+    // acting on it is still queued afterwards (Queued).
+    static void DeliverNow(MainSession& main, const Json::Value& message) {
+        Deliver(main, message);
+        MSG msg;
+        while (PeekMessageW(&msg, main.Handle(), WM_IM_RECEIVE_MESSAGES, WM_IM_RECEIVE_MESSAGES, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    static bool Queued(MainSession& main, UINT message) {
+        MSG msg;
+        return PeekMessageW(&msg, main.Handle(), message, message, PM_NOREMOVE) != FALSE;
+    }
+
+    // The meeting in progress (an instant one of the engine) is the meeting `meetingId` as the
+    // session records it.
+    static bool InMeetingAs(MainSession& main, const std::wstring& meetingId) {
+        if (!main.EnterMeeting())
+            return false;
+        CMeetingServiceMgr* meetings = gdata::GlobalData::getInstance().getMeetingServiceMgr();
+        JoinMeetingInfo current;
+        current.MeetingId = meetingId;
+        current.MeetingNo = static_cast<int64_t>(meetings->GetMeetingInfo()->GetMeetingNumber());
+        gdata::GlobalData::getInstance().setCurrentMeetingInfo(current);
+        return true;
     }
 
     // Lets the window handle what is queued and every request it started finish.
