@@ -182,12 +182,17 @@ UINT CFrameWnd::RingForInvitation(const MeetingInviteInfo& invite) {
         LOGE << "the ring window could not be made";
         return CLOSE_CODE_DEFAULT;
     }
+    // Whatever ends the modal run, no handle of a window that is gone stays behind.
+    struct Ringing {
+        CFrameWnd& frame;
+        ~Ringing() {
+            frame.m_hRingWnd = nullptr;
+            frame.m_nRingingMeetingNo = 0;
+        }
+    } ringing{*this};
     m_hRingWnd = ring.GetHWND();
     m_nRingingMeetingNo = invite.MeetingNo;
-    const UINT code = ring.ShowModal();
-    m_hRingWnd = nullptr;
-    m_nRingingMeetingNo = 0;
-    return code;
+    return ring.ShowModal();
 }
 
 bool CFrameWnd::AcceptInvitation(const MeetingInviteInfo& invite, bool owner, const std::string& replyTo) {
