@@ -192,6 +192,8 @@ TEST_F(InvitationsTest, AnAcceptedInvitationBecomesThePendingJoinOrStartWithoutA
             main.Close(CLOSE_CODE_QUIT);
         });
         EXPECT_TRUE(Bodies(kAnswerPath).empty()) << entry.action;
+        // The meeting's password is in no log record.
+        EXPECT_EQ(LogText().find("密"), std::string::npos);
         gdata::GlobalData::getInstance().resetJoinMeetingInfo2();
     }
 }

@@ -262,7 +262,8 @@ public:
     // The newest subtitle line to the meeting's IM group; a line or subtitle settings from it.
     void SendSubtitleToIMGroup();
     void onIMSubtitleMessage(const std::wstring& text);
-    // Operations of the meeting and page concerns that the IM actions use.
+    // Operations of the meeting and page concerns that the IM actions use (IMNeighbours.cpp
+    // until the files of those concerns hold them).
     void QuitMeeting();
     bool JoinMeetingLimit(int64_t meetingNumber, const std::wstring& meetingId, std::wstring& refusal);
     void reportMeetingUserStatus();
@@ -287,12 +288,11 @@ private:
     bool IsSameMeeting(const char* name, const std::wstring& meetingId);
     bool InMeeting();
     // IMNotices.cpp
+    void OpenCheckInPrompt(int mode, uint32_t seconds, int orderNum, const std::wstring& meetingId);
     // The meeting number of the invitation the ring window rings for (0 while none rings).
     int64_t m_nRingingMeetingNo = 0;
-    void OpenCheckInPrompt(int mode, uint32_t seconds, int orderNum, const std::wstring& meetingId);
 
 public:
-
     // ---- Update flow (UpdateFlow.cpp) ----
     void checkUpdate();
 
