@@ -104,6 +104,28 @@ TEST_F(ImChannelTest, ConnectionEventsDriveTheBannerTheTabsReloadAndOneStatusRep
     });
 }
 
+TEST_F(ImChannelTest, BeforeAnyTabIsShownAConnectionEventReloadsNoTab) {
+    // The meeting page, whose load makes it the tab shown, does not come.
+    auto gate = std::make_shared<testsupport::Gate>();
+    testsupport::Reply held = testsupport::Reply::Text("<html><body>meeting</body></html>");
+    held.hold = gate;
+    service_.On("GET", "/win/meeting", held);
+    RunOne(
+        [&](MainSession& main) {
+            ASSERT_TRUE(ImLoggedIn(main));
+            ASSERT_TRUE(main.Until([&] { return Bodies(kStatusPath).size() == 1; }));
+            InPage(main, ImPageEndpoint::Event("onIMOffline"));
+            ASSERT_TRUE(main.Until([&] { return main.window.IsControlVisible(L"layout_offline_tips"); }));
+            Settle(main);
+            for (const char* page : {"/win/contact", "/win/schedule", "/win/file"})
+                EXPECT_EQ(PageLoads(service_, page), 1u) << page;
+            EXPECT_EQ(PageLoads(service_, "/win/meeting"), 1u);
+            gate->Release();
+            main.Close(CLOSE_CODE_QUIT);
+        },
+        true);
+}
+
 TEST_F(ImChannelTest, AnOfflineEventBeforeAnyOnlineReportSendsNoStatus) {
     ImPageEndpoint silent(service_, ImPageEndpoint::LoginAnswer::Silent);
     RunOne([&](MainSession& main) {
