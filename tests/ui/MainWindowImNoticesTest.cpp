@@ -150,6 +150,22 @@ TEST_F(ImNoticesTest, TheLogRequestAsksFirstAndUploadsOnlyWhenConfirmed) {
     EXPECT_EQ(uploads[0].archivedNames, std::vector<std::string>{"20261201.log"});
 }
 
+TEST_F(ImNoticesTest, ASignInElsewhereWhileTheLogQuestionIsOpenEndsTheWindowCleanly) {
+    ProgramRun run = RunOne([&](MainSession& main) {
+        ASSERT_TRUE(ImLoggedIn(main));
+        Json::Value request;
+        request["Action"] = 38;
+        request["Mobile"] = "13800000000";
+        request["Guid"] = "req-1";
+        main.driver.WhenModal(L"ConfirmWnd", [&](UiWindow&) {
+            InPage(main, testsupport::ImPageEndpoint::Event("onIMDisconnect"));
+        });
+        DeliverNow(main, request);
+        EXPECT_TRUE(main.Until([&] { return !IsWindow(main.Handle()); }, 20s));
+    });
+    EXPECT_EQ(run.mainCloseCodes, std::vector<int>{CLOSE_CODE_SIGNED_IN_ELSEWHERE});
+}
+
 TEST_F(ImNoticesTest, APauseOutsideAMeetingEndsTheRingingAndTheSignInOnlyForThisAccount) {
     std::wstring notice;
     uitest::ProgramRun run = RunOne([&](MainSession& main) {
