@@ -126,3 +126,24 @@ constexpr UINT WM_UI_DOWNLOAD_CLOUD_FILES = 2474;  // wParam heap std::wstring: 
 constexpr UINT WM_UI_RUN_PAGE_JS = 2475;           // wParam heap std::wstring: a script for the file page
 constexpr UINT WM_UI_CANCEL_DOWNLOAD = 2476;       // wParam heap std::wstring: ids split by "," (0: all)
 constexpr UINT WM_UI_DOWNLOAD_STATUS = 2477;       // wParam event, lParam its value
+
+// The meeting's course: what the main window posts itself while a meeting starts, runs and
+// ends (no payload unless told).
+constexpr UINT WM_WEB_UPDATE_SCHEDULE = 2146;  // refresh the schedule page
+constexpr UINT WM_UI_OPEN_FOLDER = 2440;       // wParam heap std::wstring folder, lParam heap std::wstring question
+constexpr UINT WM_UI_UNMUTE_SELF = 2455;       // wParam the user id the backend lets unmute
+// wParam 1 with lParam a heap LiveStreamInfo (ui/main/LiveStreamInfo.h): start the engine's
+// live stream with it; wParam 0: stop the live stream. The handler frees the record.
+constexpr UINT WM_UI_STOP_LIVE = 2482;
+constexpr UINT WM_UI_END_BY_HOST = 2492;     // show that the host ended the meeting
+constexpr UINT WM_UI_SUBTITLE_OFF = 2493;    // the live subtitles stop
+constexpr UINT WM_UI_SUBTITLE_ON = 2494;     // the live subtitles start for a host
+constexpr UINT WM_UI_MEETING_JOINED = 2495;  // the meeting was entered
+// The engine's meeting window changed (wParam its handle, lParam the message's lParam; 0 for
+// a position change of the second kind).
+constexpr UINT WM_SUBTITLE_MEETING_WND_MOVED = 2625;
+constexpr UINT WM_SUBTITLE_MEETING_WND_SIZED = 2626;
+constexpr UINT WM_SUBTITLE_MEETING_WND_SHOWN = 2627;
+constexpr UINT WM_SUBTITLE_MEETING_WND_CREATED = 2628;
+constexpr UINT WM_SUBTITLE_MEETING_WND_DESTROYED = 2629;
+constexpr UINT WM_SUBTITLE_MEETING_WND_POS_CHANGED = 2636;

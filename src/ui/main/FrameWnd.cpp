@@ -83,6 +83,7 @@ CFrameWnd::~CFrameWnd() {
     if (m_pAuthServiceMgr != nullptr)
         m_pAuthServiceMgr->SetEvent(nullptr);
     m_pTrayMenu.reset();
+    ReleaseParticipantsWnd();
     DestroyOfflineTips();
     if (m_hUserStatusMutex != nullptr)
         CloseHandle(m_hUserStatusMutex);

@@ -46,6 +46,7 @@ class CNetworkDetectioTool;
 class PreMeetingSetFrame;
 class MeetingSubtitleFrame;
 class MeetingSubtitlePopFrame;
+struct JoinMeetingInfo;
 
 namespace DuiLib {
 class CCEFWebkitUI;
@@ -228,16 +229,74 @@ public:
     void HandleSubtitleLineMessage(UINT message, WPARAM wParam, LPARAM lParam);            // 2724
 
     // ---- Meeting start and join (MeetingStart.cpp) ----
+    // Starts or joins the meeting of the session's pending request; a refusal clears it.
     void JoinMeeting();
-    bool StartMeeting(int64_t meetingNumber);
-    void StartMeeting();
-    void CallOutNextRoomSystem();
+    // The enterprise's admission check (blocking): true when the user may join; the
+    // backend's "Message" goes to `message`. No reply admits.
+    bool JoinMeetingLimit(int64_t meetingNumber, const std::wstring& meetingId, std::wstring& message);
+    bool StartMeeting(int64_t meetingNumber);  // false when the engine refused
+    void StartMeeting();                       // an instant meeting
+    void QuitMeeting();                        // leaves without ending the meeting
+    // ---- Meeting status (MeetingStatus.cpp) ----
+    // "v22/meeting/get" for the meeting in progress: its live and 1080p flags and subtitles.
+    void RequestMeetingInfo();
+    void ShowEndMeetingByHostWnd();
+    // ---- Room-system call-outs and live streaming (CallOuts.cpp, LiveStream.cpp) ----
+    void CallOutNextRoomSystem();  // WM_H323_CALLOUT: dials the first queued device
+    // explicitRequest: 1 when a user or the backend asked to start the stream, 0 when the
+    // meeting was just entered. liveId is not used.
+    void RequestLiveStreamingInfo(const std::wstring& meetingId, const std::wstring& liveId, bool withLive,
+                                  int explicitRequest, bool createLiveFailed);
+    // ---- In-meeting events (MeetingEvents.cpp) ----
+    // Posts `message` with `json` (heap, taken over) to the participants window, or frees the
+    // JSON when that window is closed.
+    void PostToParticipantsWnd(UINT message, Json::Value* json);
 
     // ---- Participant status reports (ParticipantStatus.cpp) ----
+    // This client reports the participants' changes: it holds the smallest or largest user id.
+    bool isMyUserIdMinOrMax();
+    // Records the status line of `userId` (flags from `info`, 0 without) and sends at once.
+    void collectUserStatus(unsigned int userId, HLVSDK::IUserInfo* info, int type);
     void postUserStatus();
-    // The worst of the six connection qualities: 1 with the notice's text, else 0.
+    // A snapshot of every participant (asked for over IM); nothing outside a known meeting.
+    void reportMeetingUserStatus();
+    void reportHostChange();  // the host changed to this client
+    // The worst of the six connection qualities: 1 with the notice's text, else 0 (also
+    // outside a meeting).
     int checkNetworkQuality(std::wstring& text);
 
+private:
+    // MeetingStart.cpp
+    bool MeetingAccountReady() const;  // the meeting account is logged in, with a manager
+    void SaveJoinSettings();           // the engine's own join settings, before a start or join
+    // MeetingStatus.cpp
+    void OnInMeeting(JoinMeetingInfo& current);
+    void OnMeetingFailed(int result);
+    void OnMeetingEnded(int result);
+    void OnMeetingEndReported(const JoinMeetingInfo& current);
+    void RestoreJoinSettings();
+    void ArmNetQualityTimer();
+    void StopNetQualityTimer();
+    // Closes the participants window, the live-stream window and the check-in prompt; with
+    // `withFraudNotice` the fraud-detect notice too.
+    void CloseMeetingWindows(bool withFraudNotice);
+    void ReleaseParticipantsWnd();  // the participants window object, closed first when open
+    // MeetingEvents.cpp
+    void OpenParticipantsWnd();
+    // Posts `message` to the participants window when it is open (no heap payload).
+    void PostToOpenParticipantsWnd(UINT message, WPARAM wParam, LPARAM lParam);
+    // Posts a heap copy of `text` to the participants window when it is open.
+    void PostTextToParticipantsWnd(UINT message, const std::wstring& text, LPARAM lParam);
+    // The participant as the pages describe it; `withHost` adds "IsHost".
+    Json::Value UserObject(unsigned int userId, HLVSDK::IUserInfo* info, bool withEmail, bool withHost);
+    // LiveStream.cpp
+    static void OnLiveStreamUrls(HWND frame, int explicitRequest, int status, const Json::Value& reply);
+    void OpenLiveStreamSettings();
+
+    int m_nLastMeetingStatus = 0;        // the last of 3, 6 and 7 seen (11 is not kept)
+    bool m_bNetQualityTimerOn = false;   // timer 7111 is armed
+
+public:
     // ---- IM channel (IMChannel.cpp) ----
     void loginIM();
 
