@@ -243,6 +243,8 @@ public:
     void ShowEndMeetingByHostWnd();
     // ---- Room-system call-outs and live streaming (CallOuts.cpp, LiveStream.cpp) ----
     void CallOutNextRoomSystem();  // WM_H323_CALLOUT: dials the first queued device
+    // The room systems waiting to be called out (the IM call-out request fills the queue).
+    CH323CallManager& RoomSystemCallOuts() { return m_H323CallManager; }
     // explicitRequest: 1 when a user or the backend asked to start the stream, 0 when the
     // meeting was just entered. liveId is not used.
     void RequestLiveStreamingInfo(const std::wstring& meetingId, const std::wstring& liveId, bool withLive,
@@ -293,8 +295,8 @@ private:
     static void OnLiveStreamUrls(HWND frame, int explicitRequest, int status, const Json::Value& reply);
     void OpenLiveStreamSettings();
 
-    int m_nLastMeetingStatus = 0;        // the last of 3, 6 and 7 seen (11 is not kept)
-    bool m_bNetQualityTimerOn = false;   // timer 7111 is armed
+    int m_nLastMeetingStatus = 0;       // the last of 3, 6 and 7 seen (11 is not kept)
+    bool m_bNetQualityTimerOn = false;  // timer 7111 is armed
 
 public:
     // ---- IM channel (IMChannel.cpp) ----

@@ -136,6 +136,9 @@ void CFrameWnd::onMeetingStatusChanged(int status, int result) {
         if (m_nLastMeetingStatus == kFailed && status == kEnded) {
             m_H323CallManager.clear();
             session.resetJoinMeetingInfo2();
+            // The failed meeting is over: later statuses must not be reported for it.
+            session.resetCurrentMeetingInfo();
+            session.setLiveStreaming(false);
             StopNetQualityTimer();
             // A close that waited for the meeting's end need not wait for its fallback.
             if (m_nPendingCloseCode != -1)
