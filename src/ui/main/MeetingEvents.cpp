@@ -236,11 +236,14 @@ void CFrameWnd::onUserLeft(HLVSDK::IList<unsigned int>* userIds, const wchar_t*)
     if (reporter)
         startCollectTimer();
     auto self = gdata::GlobalData::getInstance().getLoginInfo();
+    // This client's id as its own join gave it, or as the meeting's entry found it.
+    const unsigned int selfId = gdata::GlobalData::getInstance().getCurrentMeetingInfo().SelfUserId;
     bool selfLeft = false;
     Json::Value users(Json::arrayValue);
     for (int i = 0; userIds != nullptr && i < userIds->GetCount(); ++i) {
         const unsigned int userId = userIds->GetItem(i);
-        if (self && static_cast<unsigned int>(self->MeetingUserId) == userId)
+        if ((self && self->MeetingUserId != 0 && static_cast<unsigned int>(self->MeetingUserId) == userId) ||
+            (selfId != 0 && selfId == userId))
             selfLeft = true;
         HLVSDK::IUserInfo* info = nullptr;
         if (m_pMeetingServiceMgr != nullptr) {
