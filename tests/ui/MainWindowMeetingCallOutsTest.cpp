@@ -47,8 +47,8 @@ std::string UtcTextFromNow(int64_t seconds) {
     std::tm parts{};
     gmtime_r(&when, &parts);
     char text[32];
-    std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                  parts.tm_hour, parts.tm_min, parts.tm_sec);
+    std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text;
 }
 
@@ -62,8 +62,8 @@ TEST_F(MeetingFlowTest, QueuedRoomSystemsAreCalledInOrderAndTheUndiallableOnesDr
         ASSERT_TRUE(EnterMeeting(main, Meeting(4040404040, L"m-rooms")));
         CH323CallManager& queue = main.frame.RoomSystemCallOuts();
         queue.push(H323CallRecord(L"Room A", L"10.0.0.1", L"", 1));
-        queue.push(H323CallRecord(L"", L"10.0.0.2", L"", 1));            // no name: dropped quietly
-        queue.push(H323CallRecord(L"Room C", L"", L"", 1));              // no address
+        queue.push(H323CallRecord(L"", L"10.0.0.2", L"", 1));              // no name: dropped quietly
+        queue.push(H323CallRecord(L"Room C", L"", L"", 1));                // no address
         queue.push(H323CallRecord(L"Room D", L"not an address", L"", 2));  // the engine refuses it
         queue.push(H323CallRecord(L"Room E", L"10.0.0.5", L"", 2));
         queue.push(H323CallRecord(L"Room F", L"10.0.0.6", L"", 7));
@@ -138,9 +138,8 @@ protected:
         return meeting;
     }
     static void AllowLive(bool allowed) {
-        gdata::GlobalData::getInstance().updateLoginInfo([allowed](LoginUserInfo& user) {
-            user.AllowCustomLive = allowed;
-        });
+        gdata::GlobalData::getInstance().updateLoginInfo(
+            [allowed](LoginUserInfo& user) { user.AllowCustomLive = allowed; });
     }
     void AnswerLive(int liveStatus, int64_t secondsToStart) {
         meetings_.Answer(MeetingEndpoints::kLiveUrlsPath,
@@ -207,8 +206,9 @@ TEST_F(LiveStreamTest, TheStreamStartsWhenItsStartIsLessThanTwoMinutesAway) {
     });
     const std::string log = LogText();
     EXPECT_EQ(log.find(kStreamKey), std::string::npos) << "the stream key stays out of the log";
-    EXPECT_NE(log.find(" If the time interval is more than 2 minutes, the live broadcast will not be started!"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find(" If the time interval is more than 2 minutes, the live broadcast will not be started!"),
+        std::string::npos);
 }
 
 TEST_F(LiveStreamTest, AStoppedStreamIsNotRestartedOnEntryButTheMenuRestartsIt) {
@@ -224,7 +224,8 @@ TEST_F(LiveStreamTest, AStoppedStreamIsNotRestartedOnEntryButTheMenuRestartsIt) 
         EXPECT_TRUE(TakeStart(main));
         main.Close(CLOSE_CODE_QUIT);
     });
-    EXPECT_NE(LogText().find(" Live broadcasting has stopped and is not automatically started!"), std::string::npos);
+    EXPECT_NE(LogText().find(" Live broadcasting has stopped and is not automatically started!"),
+              std::string::npos);
 }
 
 TEST_F(LiveStreamTest, FailuresAndAMissingRightEndInTheirToasts) {
@@ -239,7 +240,8 @@ TEST_F(LiveStreamTest, FailuresAndAMissingRightEndInTheirToasts) {
     const Case cases[] = {
         {"creating it failed on the page", true, false, true, std::nullopt, L"开启直播失败！"},
         {"no right", false, true, false, std::nullopt, L"无直播权限，请联系管理员"},
-        {"refused by the API", true, true, false, Reply::Json(R"({"Code":5000,"Message":"no"})"), L"开启直播失败！"},
+        {"refused by the API", true, true, false, Reply::Json(R"({"Code":5000,"Message":"no"})"),
+         L"开启直播失败！"},
         {"API down", true, true, false, Reply::Status(502), L"开启直播失败！"},
     };
     RunOne([&](MainSession& main) {

@@ -95,7 +95,8 @@ TEST_F(MeetingFlowTest, ParticipantEventsReachThePageWithTheirTextsIntact) {
         fake::Rename(id, renamed);
         auto names = CallsOf(main, browser, "UserNameChanged");
         ASSERT_EQ(names.size(), 1u);
-        EXPECT_EQ(names[0].arguments, Array("[" + std::to_string(id) + "," + JsonToString(WideToUtf8(renamed)) + "]"));
+        EXPECT_EQ(names[0].arguments,
+                  Array("[" + std::to_string(id) + "," + JsonToString(WideToUtf8(renamed)) + "]"));
 
         ClearPageCalls(browser);
         const std::wstring question = fake::AddQuestion(L"why?", L"Bob");
@@ -132,7 +133,7 @@ TEST_F(MeetingFlowTest, EachEngineEventCallsItsPageFunction) {
     struct Case {
         const char* event;
         std::function<void(CFrameWnd&)> raise;
-        std::string function;  // "" when nothing reaches the page
+        std::string function;   // "" when nothing reaches the page
         std::string arguments;  // JSON array; a JSON text argument compared parsed
         bool jsonArgument = false;
     };
@@ -145,21 +146,25 @@ TEST_F(MeetingFlowTest, EachEngineEventCallsItsPageFunction) {
          R"(["q'4\\",4])"},
         {"answer", [](CFrameWnd& f) { f.onAddAnswer(L"a\n1", true); }, "AddAnswer", R"(["a\n1"])"},
         {"refused question", [](CFrameWnd& f) { f.onAddQuestion(L"q9", false); }, "", "[]"},
-        {"upvote", [](CFrameWnd& f) { f.onUpvoteQuestion(L"问题", true); }, "UpvoteQuestion", R"(["问题",1])"},
+        {"upvote", [](CFrameWnd& f) { f.onUpvoteQuestion(L"问题", true); }, "UpvoteQuestion",
+         R"(["问题",1])"},
         {"revoke", [](CFrameWnd& f) { f.onRevokeUpvoteQuestion(L"q6", false); }, "RevokeUpvoteQuestion",
          R"(["q6",0])"},
-        {"Q&A setting", [](CFrameWnd& f) { f.onQAMeetingStatusChange2(true); }, "MeetingStatusChange", "[1,2]"},
+        {"Q&A setting", [](CFrameWnd& f) { f.onQAMeetingStatusChange2(true); }, "MeetingStatusChange",
+         "[1,2]"},
         {"Q&A refresh", [](CFrameWnd& f) { f.onQARefreshData(); }, "QARefreshData", "[]"},
         {"attendee audio", [](CFrameWnd& f) { f.onAttendeeAudioStatusChange(9, true, false); },
          "AttendeeAudioStatusChange", R"([{"userID":9,"canTalk":true,"isMuted":true}])", true},
-        {"hand", [](CFrameWnd& f) { f.onLowOrRaiseHandStatusChanged(false, 77); }, "LowOrRaiseHandStatusChanged",
-         R"([{"UserID":77,"bLow":false}])", true},
+        {"hand", [](CFrameWnd& f) { f.onLowOrRaiseHandStatusChanged(false, 77); },
+         "LowOrRaiseHandStatusChanged", R"([{"UserID":77,"bLow":false}])", true},
         {"co-host", [](CFrameWnd& f) { f.onCoHostChanged(4242, true); }, "refreshUserStatus",
          R"([{"Users":[{"UserID":4242,"Name":"","IsH323":false,"Email":"","Status":true,"IsCoHost":true}],"Type":3}])",
          true},
-        {"spotlight", [](CFrameWnd& f) { f.onSpotlightVideoChangeNotification(true, 4243); }, "refreshUserStatus",
+        {"spotlight", [](CFrameWnd& f) { f.onSpotlightVideoChangeNotification(true, 4243); },
+         "refreshUserStatus",
          R"([{"UserID":4243,"Name":"","IsH323":false,"Email":"","Type":7,"Status":true}])", true},
-        {"unknown joiners", [](CFrameWnd& f) {
+        {"unknown joiners",
+         [](CFrameWnd& f) {
              IdList ids({90001, 90002});
              f.onUserJoin(&ids, nullptr);
          },
@@ -191,7 +196,8 @@ TEST_F(MeetingFlowTest, EachEngineEventCallsItsPageFunction) {
         // This client leaving closes the window.
         IdList self({fake::SelfUserId()});
         main.frame.onUserLeft(&self, nullptr);
-        EXPECT_TRUE(main.Until([&] { return gdata::GlobalData::getInstance().getBrowserWindow(browser) == nullptr; }));
+        EXPECT_TRUE(main.Until(
+            [&] { return gdata::GlobalData::getInstance().getBrowserWindow(browser) == nullptr; }));
         // Closed, the window gets nothing and nothing fails.
         main.frame.onQARefreshData();
         main.frame.onAttendeeAudioStatusChange(1, true, true);

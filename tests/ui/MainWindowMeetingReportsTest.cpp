@@ -53,10 +53,12 @@ TEST_F(MeetingFlowTest, EachParticipantChangeIsReportedWithItsLine) {
             std::function<std::string()> line;
         };
         const std::vector<Step> steps = {
-            {"joins with audio and video", [&] { id = fake::AddParticipant(bob); }, [&] { return Line(1, id, 6); }},
+            {"joins with audio and video", [&] { id = fake::AddParticipant(bob); },
+             [&] { return Line(1, id, 6); }},
             {"mutes", [&] { fake::SetAudioMuted(id, true); }, [&] { return Line(3, id, 4); }},
             {"stops video", [&] { fake::SetVideoOn(id, false); }, [&] { return Line(4, id, 0); }},
-            {"shares", [&] { fake::SetSharing(HLVSDK::SHARING_OTHER_STARTED, id); }, [&] { return Line(5, id, 8); }},
+            {"shares", [&] { fake::SetSharing(HLVSDK::SHARING_OTHER_STARTED, id); },
+             [&] { return Line(5, id, 8); }},
             {"stops sharing", [&] { fake::SetSharing(HLVSDK::SHARING_OTHER_STOPPED, id); },
              [&] { return Line(5, id, 0); }},
             {"leaves", [&] { fake::RemoveParticipant(id); }, [&] { return Line(2, id, 0); }},
@@ -72,7 +74,8 @@ TEST_F(MeetingFlowTest, EachParticipantChangeIsReportedWithItsLine) {
                 EXPECT_EQ(meetings_.Count(MeetingEndpoints::kUserStatusPath), before);
                 continue;
             }
-            ASSERT_TRUE(main.Until([&] { return meetings_.Count(MeetingEndpoints::kUserStatusPath) > before; }));
+            ASSERT_TRUE(
+                main.Until([&] { return meetings_.Count(MeetingEndpoints::kUserStatusPath) > before; }));
             const Json::Value body = meetings_.Bodies(MeetingEndpoints::kUserStatusPath).back();
             EXPECT_EQ(Users(body), std::vector<std::string>{expected});
             EXPECT_EQ(body["MeetingId"], "m-rep");
@@ -96,7 +99,8 @@ TEST_F(MeetingFlowTest, EachParticipantChangeIsReportedWithItsLine) {
         meetings_.Clear();
         main.frame.reportMeetingUserStatus();
         ASSERT_TRUE(main.Until([&] { return meetings_.Count(MeetingEndpoints::kUserStatusPath) == 1; }));
-        const std::vector<std::string> snapshot = Users(meetings_.Bodies(MeetingEndpoints::kUserStatusPath)[0]);
+        const std::vector<std::string> snapshot =
+            Users(meetings_.Bodies(MeetingEndpoints::kUserStatusPath)[0]);
         const fake::Person self = *fake::Participant(fake::SelfUserId());
         const int selfFlags = (self.host ? 1 : 0) | (self.audioMuted ? 0 : 2) | (self.videoOn ? 4 : 0);
         EXPECT_EQ(std::set<std::string>(snapshot.begin(), snapshot.end()),
@@ -157,9 +161,10 @@ TEST_F(MeetingFlowTest, TheStatusMapLosesNoLineUnderUpdatesFromSeveralThreads) {
 }
 
 TEST_F(MeetingFlowTest, BecomingHostReportsItAndTakesTheMeetingsLiveAndSubtitleSettings) {
-    meetings_.Answer(MeetingEndpoints::kMeetingInfoPath,
-                     Reply::Json(R"({"Code":0,"Data":{"Id":"m-host","WithLive":true,"Is1080P":true,)"
-                                 R"("SubtitleAndSummary":{"OpenSubtitle":true,"OpenSummary":true,"IMGroupId":"g-1"}}})"));
+    meetings_.Answer(
+        MeetingEndpoints::kMeetingInfoPath,
+        Reply::Json(R"({"Code":0,"Data":{"Id":"m-host","WithLive":true,"Is1080P":true,)"
+                    R"("SubtitleAndSummary":{"OpenSubtitle":true,"OpenSummary":true,"IMGroupId":"g-1"}}})"));
     RunOne([&](MainSession& main) {
         ASSERT_TRUE(EnterMeeting(main, Meeting(575757, L"m-host")));
         ASSERT_FALSE(Current().WithLive);
