@@ -2,11 +2,11 @@
 
 #include <json/writer.h>
 
-#include <condition_variable>
 #include <map>
 #include <mutex>
 
 #include "support/JsonBody.h"
+#include "support/RequestLog.h"
 
 namespace testsupport {
 
@@ -30,10 +30,9 @@ std::string Compact(const Json::Value& value) {
 }  // namespace
 
 struct MeetingEndpoints::State {
-    mutable std::mutex mutex;
-    mutable std::condition_variable changed;
+    std::mutex mutex;
     std::map<std::string, Reply> answers;
-    std::map<std::string, std::vector<RecordedRequest>> requests;
+    RequestLog requests;
 };
 
 MeetingEndpoints::MeetingEndpoints(TestService& service) : state_(std::make_shared<State>()) {
@@ -43,9 +42,8 @@ MeetingEndpoints::MeetingEndpoints(TestService& service) : state_(std::make_shar
             auto state = weak.lock();
             if (!state)
                 return Reply::Status(503);
+            state->requests.Add(path, request);
             std::lock_guard<std::mutex> lock(state->mutex);
-            state->requests[path].push_back(request);
-            state->changed.notify_all();
             auto scripted = state->answers.find(path);
             if (scripted != state->answers.end())
                 return scripted->second;
@@ -81,9 +79,7 @@ void MeetingEndpoints::Answer(const std::string& path, Reply reply) {
 }
 
 std::vector<RecordedRequest> MeetingEndpoints::Requests(const std::string& path) const {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    auto found = state_->requests.find(path);
-    return found != state_->requests.end() ? found->second : std::vector<RecordedRequest>();
+    return state_->requests.Requests(path);
 }
 
 std::vector<Json::Value> MeetingEndpoints::Bodies(const std::string& path) const {
@@ -94,21 +90,16 @@ std::vector<Json::Value> MeetingEndpoints::Bodies(const std::string& path) const
 }
 
 std::size_t MeetingEndpoints::Count(const std::string& path) const {
-    return Requests(path).size();
+    return state_->requests.Count(path);
 }
 
 bool MeetingEndpoints::WaitFor(const std::string& path, std::size_t count,
                                std::chrono::milliseconds timeout) const {
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    return state_->changed.wait_for(lock, timeout, [&] {
-        auto found = state_->requests.find(path);
-        return found != state_->requests.end() && found->second.size() >= count;
-    });
+    return state_->requests.WaitFor(path, count, timeout);
 }
 
 void MeetingEndpoints::Clear() {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->requests.clear();
+    state_->requests.Clear();
 }
 
 }  // namespace testsupport

@@ -92,6 +92,7 @@ TEST_F(MeetingFlowTest, AnOwnersJoinStartsTheMeetingWithItsOwnAudioAndVideoAsks)
         CMeetingServiceMgr* meetings = gdata::GlobalData::getInstance().getMeetingServiceMgr();
         ASSERT_TRUE(meetings->SetMuteAudioWhenJoinMeeting(false));
         ASSERT_TRUE(meetings->SetTurnOffVideoWhenJoinMeeting(false));
+        Settle(main);  // the user's options from start-up are applied
         fake::ClearCalls();
         JoinMeetingInfo meeting = Meeting(88800012345, L"m-own");
         meeting.IsOwner = true;

@@ -198,6 +198,8 @@ TEST_F(MeetingFlowTest, EachFailureShowsItsReasonAndFreesThePendingRequestAtOnce
             ASSERT_TRUE(RequestJoin(main, Meeting(++number, L"m-f")));
             // Without the 7 that follows a failure the lock is free already.
             ASSERT_TRUE(main.Until([] { return !Pending().Pending; }));
+            if (!c.toast.empty())
+                main.Until([&] { return !toasts.texts.empty(); });
             main.Until([] { return false; }, 200ms);
             EXPECT_EQ(toasts.texts,
                       c.toast.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.toast});
