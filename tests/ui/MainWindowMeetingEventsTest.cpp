@@ -10,6 +10,7 @@
 
 namespace {
 
+using testsupport::MeetingEndpoints;
 using testsupport::ParseJsonObject;
 using uitest::MainSession;
 using uitest::MeetingFlowTest;
@@ -247,6 +248,73 @@ TEST_F(MeetingFlowTest, ChatLinesOfTwoSendersInOneSecondAreBothStoredAsUtf8) {
             EXPECT_TRUE(IsValidUtf8(line.FromName));
             EXPECT_TRUE(IsValidUtf8(line.ContentText));
         }
+        main.Close(CLOSE_CODE_QUIT);
+    });
+}
+
+TEST_F(MeetingFlowTest, TheEndMeetingButtonAsksOnceAndEndsForAllOrLeaves) {
+    RunOne([&](MainSession& main) {
+        // The host ends the meeting for everybody: the end is reported once it has ended.
+        ASSERT_TRUE(EnterMeeting(main, OwnMeeting(313131)));
+        int questions = 0;
+        main.driver.WhenModal(L"ConfirmEndMeetingFrame", [&](uitest::UiWindow& confirm) {
+            ++questions;
+            main.frame.onEndMeetingBtnClicked();  // pressed again while the question is open
+            EXPECT_TRUE(confirm.Click(L"btnStopMeeting"));
+        });
+        main.frame.onEndMeetingBtnClicked();
+        ASSERT_TRUE(main.Until([] { return !EngineInMeeting() && !Current().namesMeeting(); }));
+        ASSERT_TRUE(meetings_.WaitFor(MeetingEndpoints::kEndPath, 1));
+        EXPECT_EQ(meetings_.Bodies(MeetingEndpoints::kEndPath)[0]["MeetingId"], "m-events");
+        EXPECT_EQ(questions, 1);
+
+        // A participant leaves: nothing is ended for the others.
+        JoinMeetingInfo joined = OwnMeeting(323232);
+        joined.IsOwner = false;
+        ASSERT_TRUE(EnterMeeting(main, joined));
+        main.driver.WhenModal(L"ConfirmEndMeetingFrame", [&](uitest::UiWindow& confirm) {
+            EXPECT_TRUE(confirm.Click(L"btnLeaveMeeting"));
+        });
+        main.frame.onEndMeetingBtnClicked();
+        ASSERT_TRUE(main.Until([] { return !EngineInMeeting() && !Current().namesMeeting(); }));
+        Settle(main);
+        EXPECT_EQ(meetings_.Count(MeetingEndpoints::kEndPath), 1u);
+        main.Close(CLOSE_CODE_QUIT);
+    });
+}
+
+TEST_F(MeetingFlowTest, TheAudioButtonAsksTheBackendBeforeAMutedParticipantUnmutes) {
+    RunOne([&](MainSession& main) {
+        uitest::Toasts toasts;
+        toasts.Watch(main.driver);
+        JoinMeetingInfo joined = OwnMeeting(343536);
+        joined.IsOwner = false;
+        ASSERT_TRUE(EnterMeeting(main, joined));
+        const unsigned int self = fake::SelfUserId();
+        // Not muted: the button mutes.
+        fake::SetAudioMuted(self, false);
+        main.Until([] { return false; }, 100ms);
+        main.frame.onAudioBtnClicked(self, 5);
+        EXPECT_EQ(fake::CallCount("audio.MuteAudio"), 1);
+        EXPECT_EQ(meetings_.Count(MeetingEndpoints::kCanUnmutePath), 0u);
+        // Muted: the backend decides.
+        fake::SetAudioMuted(self, true);
+        main.Until([] { return false; }, 100ms);
+        meetings_.Answer(MeetingEndpoints::kCanUnmutePath,
+                         testsupport::Reply::Json(R"({"Code":0,"Data":true})"));
+        main.frame.onAudioBtnClicked(self, 5);
+        MSG unmute;
+        ASSERT_TRUE(UntilQueued(main, WM_UI_UNMUTE_SELF));
+        ASSERT_TRUE(TakeQueued(main, WM_UI_UNMUTE_SELF, unmute));
+        EXPECT_EQ(unmute.wParam, self);
+        const Json::Value asked = meetings_.Bodies(MeetingEndpoints::kCanUnmutePath)[0];
+        EXPECT_EQ(asked["Id"], "m-events");
+        EXPECT_EQ(asked["Token"], "token-of-ann");
+        meetings_.Answer(MeetingEndpoints::kCanUnmutePath,
+                         testsupport::Reply::Json(R"({"Code":0,"Data":false})"));
+        main.frame.onAudioBtnClicked(self, 5);
+        ASSERT_TRUE(main.Until([&] { return toasts.texts.size() == 1; }));
+        EXPECT_EQ(toasts.texts[0], L"主持人已将全体静音，您无法自我解除");
         main.Close(CLOSE_CODE_QUIT);
     });
 }
