@@ -319,4 +319,36 @@ TEST_F(MeetingFlowTest, TheAudioButtonAsksTheBackendBeforeAMutedParticipantUnmut
     });
 }
 
+TEST_F(MeetingFlowTest, ARoomSystemJoiningIsReportedAndShownWithItsImAccount) {
+    RunOne([&](MainSession& main) {
+        ASSERT_TRUE(EnterMeeting(main, OwnMeeting(414243)));
+        const int browser = OpenParticipants(main);
+        ASSERT_NE(browser, 0);
+        fake::Person room;
+        room.name = L"HD_Boardroom";
+        const unsigned int id = fake::AddParticipant(room);
+        auto joined = CallsOf(main, browser, "refreshUserStatus");
+        ASSERT_EQ(joined.size(), 1u);
+        const Json::Value user = JsonArgument(joined[0])["Users"][0];
+        EXPECT_EQ(user["IsH323"], true);
+        EXPECT_EQ(user["Email"], "Boardroom@im.halvo.example");
+        ASSERT_TRUE(meetings_.WaitFor(MeetingEndpoints::kRoomSystemJoinPath, 1));
+        const Json::Value body = meetings_.Bodies(MeetingEndpoints::kRoomSystemJoinPath)[0];
+        EXPECT_EQ(body["Name"], "HD_Boardroom");
+        EXPECT_EQ(body["Tmid"].asUInt(), id);
+        EXPECT_EQ(body["MeetingId"], "m-events");
+        // Only an "HD_" room system is reported.
+        fake::Person person;
+        person.name = L"Cloud VXRM_Hall";  // a room system without an IM account
+        fake::AddParticipant(person);
+        auto both = CallsOf(main, browser, "refreshUserStatus", 2);
+        ASSERT_EQ(both.size(), 2u);
+        EXPECT_EQ(JsonArgument(both[1])["Users"][0]["IsH323"], true);
+        EXPECT_EQ(JsonArgument(both[1])["Users"][0]["Email"], "");
+        Settle(main);
+        EXPECT_EQ(meetings_.Count(MeetingEndpoints::kRoomSystemJoinPath), 1u);
+        main.Close(CLOSE_CODE_QUIT);
+    });
+}
+
 }  // namespace
