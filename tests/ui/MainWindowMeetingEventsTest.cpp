@@ -202,6 +202,16 @@ TEST_F(MeetingFlowTest, EachEngineEventCallsItsPageFunction) {
         // Closed, the window gets nothing and nothing fails.
         main.frame.onQARefreshData();
         main.frame.onAttendeeAudioStatusChange(1, true, true);
+        // The next press opens a new window; one the user closes is forgotten too.
+        const int reopened = OpenParticipants(main);
+        ASSERT_NE(reopened, 0);
+        EXPECT_NE(reopened, browser);
+        HWND window = gdata::GlobalData::getInstance().getBrowserWindow(reopened);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(main.Until([&] { return !IsWindow(window); }));
+        main.frame.onQARefreshData();
+        fake::RaiseMeetingStatus(3);
+        EXPECT_NE(OpenParticipants(main), 0);
         main.Close(CLOSE_CODE_QUIT);
     });
 }

@@ -14,7 +14,8 @@
 // Timers, Tray, Controls (left bar), HeaderPopups, OfflineNotice, PortalTabs with WebkitCalls
 // (the browser controls), SessionToken, UserOptions, EngineAuth, DialogOpeners; and one file
 // per block of the dispatcher or engine interface: PageMessages, IMChannel, UICommands,
-// SubtitleWindows, MeetingEvents, MeetingStart, ParticipantStatus, UpdateFlow, ExternalPages.
+// SubtitleWindows, MeetingEvents, MeetingStart (with MeetingStatus, CallOuts, LiveStream),
+// ParticipantStatus, UpdateFlow, ExternalPages.
 // A block message that its file does not act on yet only has its payload freed
 // (BlockPayloads.h).
 
@@ -285,6 +286,7 @@ private:
     void ReleaseParticipantsWnd();  // the participants window object, closed first when open
     // MeetingEvents.cpp
     void OpenParticipantsWnd();
+    bool ParticipantsWndOpen();  // forgets the handle of a window the user closed
     // Posts `message` to the participants window when it is open (no heap payload).
     void PostToOpenParticipantsWnd(UINT message, WPARAM wParam, LPARAM lParam);
     // Posts a heap copy of `text` to the participants window when it is open.

@@ -97,20 +97,29 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
 
 // ---- The participants window ----------------------------------------------------------------
 
+bool CFrameWnd::ParticipantsWndOpen() {
+    // The user may have closed the window: its handle is forgotten then.
+    if (m_hParticipantsWnd != nullptr &&
+        (m_pParticipantsWnd == nullptr || m_pParticipantsWnd->GetHWND() != m_hParticipantsWnd ||
+         !IsWindow(m_hParticipantsWnd)))
+        m_hParticipantsWnd = nullptr;
+    return m_hParticipantsWnd != nullptr;
+}
+
 void CFrameWnd::PostToParticipantsWnd(UINT message, Json::Value* json) {
     std::unique_ptr<Json::Value> payload(json);
-    if (m_hParticipantsWnd != nullptr && payload &&
+    if (ParticipantsWndOpen() && payload &&
         PostMessageW(m_hParticipantsWnd, message, reinterpret_cast<WPARAM>(payload.get()), 0))
         payload.release();
 }
 
 void CFrameWnd::PostToOpenParticipantsWnd(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_hParticipantsWnd != nullptr)
+    if (ParticipantsWndOpen())
         PostMessageW(m_hParticipantsWnd, message, wParam, lParam);
 }
 
 void CFrameWnd::PostTextToParticipantsWnd(UINT message, const std::wstring& text, LPARAM lParam) {
-    if (m_hParticipantsWnd == nullptr)
+    if (!ParticipantsWndOpen())
         return;
     auto payload = std::make_unique<std::wstring>(text);
     if (PostMessageW(m_hParticipantsWnd, message, reinterpret_cast<WPARAM>(payload.get()), lParam))
@@ -258,7 +267,7 @@ void CFrameWnd::onUserLeft(HLVSDK::IList<unsigned int>* userIds, const wchar_t*)
             collectUserStatus(userId, info, kLineLeft);
     }
     PostToParticipantsWnd(WM_WEB_REFRESH_USER_STATUS, new Json::Value(ListMessage(std::move(users), kLeft)));
-    if (selfLeft)
+    if (selfLeft && ParticipantsWndOpen())
         CloseWindowByHandle(m_hParticipantsWnd);
 }
 
@@ -362,7 +371,7 @@ void CFrameWnd::onHostChangeNotification(unsigned int userId) {
 }
 
 void CFrameWnd::onCoHostChanged(unsigned int userId, bool isCoHost) {
-    if (m_hParticipantsWnd == nullptr)
+    if (!ParticipantsWndOpen())
         return;
     Json::Value user = NamedUser(userId);
     user["Status"] = isCoHost;
@@ -373,7 +382,7 @@ void CFrameWnd::onCoHostChanged(unsigned int userId, bool isCoHost) {
 
 void CFrameWnd::onSpotlightVideoChangeNotification(bool spotlighted, unsigned int userId) {
     LOGI << "SDK onSpotlightVideoChangeNotification userId=" << userId << ",Spotlight=" << spotlighted;
-    if (m_hParticipantsWnd == nullptr)
+    if (!ParticipantsWndOpen())
         return;
     Json::Value user = NamedUser(userId);
     user["Type"] = kSpotlight;
@@ -384,13 +393,13 @@ void CFrameWnd::onSpotlightVideoChangeNotification(bool spotlighted, unsigned in
 void CFrameWnd::onUserNameChanged(unsigned int userId, const wchar_t* newName) {
     const std::wstring name = Text(newName);
     LOGI << "onUserNameChanged " << userId << " name " << name;
-    if (m_hParticipantsWnd != nullptr) {
+    if (ParticipantsWndOpen()) {
         auto payload = std::make_unique<std::wstring>(name);
         if (PostMessageW(m_hParticipantsWnd, WM_WEB_USER_NAME_CHANGED, userId,
                          reinterpret_cast<LPARAM>(payload.get())))
             payload.release();
     }
-    if (m_pMeetingServiceMgr == nullptr || m_hParticipantsWnd == nullptr)
+    if (m_pMeetingServiceMgr == nullptr || !ParticipantsWndOpen())
         return;
     HLVSDK::IUserInfo* waiting = m_pMeetingServiceMgr->GetWaitingRoomUserInfoByID(userId);
     if (waiting == nullptr || m_pMeetingServiceMgr->GetUserInfoByUserID(userId) != nullptr)
@@ -402,7 +411,7 @@ void CFrameWnd::onUserNameChanged(unsigned int userId, const wchar_t* newName) {
 
 void CFrameWnd::onWatingRoomUserJoin(unsigned int userId) {
     LOGI << "SDK onWatingRoomUserJoin : " << userId;
-    if (m_hParticipantsWnd == nullptr || m_pMeetingServiceMgr == nullptr)
+    if (!ParticipantsWndOpen() || m_pMeetingServiceMgr == nullptr)
         return;
     HLVSDK::IUserInfo* info = m_pMeetingServiceMgr->GetWaitingRoomUserInfoByID(userId);
     PostToParticipantsWnd(
@@ -412,7 +421,7 @@ void CFrameWnd::onWatingRoomUserJoin(unsigned int userId) {
 
 void CFrameWnd::onWatingRoomUserLeft(unsigned int userId) {
     LOGI << "SDK onWatingRoomUserLeft : " << userId;
-    if (m_hParticipantsWnd == nullptr || m_pMeetingServiceMgr == nullptr)
+    if (!ParticipantsWndOpen() || m_pMeetingServiceMgr == nullptr)
         return;
     HLVSDK::IUserInfo* info = m_pMeetingServiceMgr->GetWaitingRoomUserInfoByID(userId);
     PostToParticipantsWnd(WM_WEB_REFRESH_USER_STATUS,
@@ -422,7 +431,7 @@ void CFrameWnd::onWatingRoomUserLeft(unsigned int userId) {
 
 void CFrameWnd::onLowOrRaiseHandStatusChanged(bool lowered, unsigned int userId) {
     LOGI << "SDK onLowOrRaiseHandStatusChanged userId=" << userId << ",Low=" << lowered;
-    if (m_hParticipantsWnd == nullptr)
+    if (!ParticipantsWndOpen())
         return;
     auto payload = std::make_unique<Json::Value>(Json::objectValue);
     (*payload)["UserID"] = Json::UInt(userId);
@@ -489,7 +498,7 @@ void CFrameWnd::onChatMessage(HLVSDK::IChatMsgInfo* message, const wchar_t*) {
     dbhelper::GetInstance().updateChatMsg(timeStamp, WideToUtf8(senderName),
                                           toAll || toAllPanelists ? std::string() : WideToUtf8(receiverName),
                                           WideToUtf8(content));
-    if (m_hParticipantsWnd == nullptr)
+    if (!ParticipantsWndOpen())
         return;
     auto json = std::make_unique<Json::Value>(Json::objectValue);
     Json::Value& line = *json;
@@ -505,7 +514,7 @@ void CFrameWnd::onChatMessage(HLVSDK::IChatMsgInfo* message, const wchar_t*) {
 }
 
 void CFrameWnd::onChatStatusChanged(const HLVSDK::ChatStatus* status) {
-    if (m_hParticipantsWnd == nullptr || status == nullptr)
+    if (!ParticipantsWndOpen() || status == nullptr)
         return;
     auto json = std::make_unique<Json::Value>(Json::objectValue);
     Json::Value& permissions = *json;
@@ -643,7 +652,7 @@ void CFrameWnd::onWebinarSomeStatus5() {
 }
 
 void CFrameWnd::onAttendeeAudioStatusChange(unsigned int userId, bool canTalk, bool isAudioOn) {
-    if (m_hParticipantsWnd == nullptr)
+    if (!ParticipantsWndOpen())
         return;
     auto json = std::make_unique<Json::Value>(Json::objectValue);
     (*json)["userID"] = Json::UInt(userId);

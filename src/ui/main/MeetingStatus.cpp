@@ -10,7 +10,6 @@
 #include "core/GlobalData.h"
 #include "core/Language.h"
 #include "core/Log.h"
-#include "core/PageMessages.h"
 #include "core/Text.h"
 #include "core/TimeHelpers.h"
 #include "core/WindowMessages.h"
@@ -19,7 +18,6 @@
 #include "net/BusinessLogic.h"
 #include "net/HttpRequest.h"
 #include "ui/dialogs/EndMeetingByHostWnd.h"
-#include "ui/dialogs/SignInToPromptWnd.h"
 #include "ui/dialogs/ToastPost.h"
 #include "ui/dialogs/WindowShape.h"
 #include "ui/main/FrameTimers.h"
@@ -295,7 +293,8 @@ void CFrameWnd::StopNetQualityTimer() {
 }
 
 void CFrameWnd::CloseMeetingWindows(bool withFraudNotice) {
-    CloseWindowByHandle(m_hParticipantsWnd);
+    if (ParticipantsWndOpen())
+        CloseWindowByHandle(m_hParticipantsWnd);
     if (withFraudNotice)
         CloseWindowByHandle(m_hFraudDetectWnd);
     CloseWindowByHandle(m_hLiveStreamWnd);

@@ -6,7 +6,6 @@
 // threads, and the reports' replies on their worker threads are discarded.
 
 #include <string>
-#include <vector>
 
 #include "core/GlobalData.h"
 #include "core/Log.h"
