@@ -52,6 +52,7 @@ constexpr UINT WM_UI_APPLY_OPTIONS = 2461;     // wParam the user's mute-audio-o
 constexpr UINT WM_UI_RELOGIN_SDK = 2463;       // authenticate the engine and log its account in
 constexpr UINT WM_UI_AUTH_NOT_COMPLETED = 2464;
 constexpr UINT WM_UI_JOIN_BY_LINK_HANDLER = 2466;  // show the meeting-password window
+constexpr UINT WM_UI_REFRESH_LIVE_LIST = 2471;     // the list of live streams changed
 constexpr UINT WM_UI_LOAD_ERROR = 2473;            // the sign-in of the main window failed
 constexpr UINT WM_UI_MULTIMEDIA_PAUSED = 2481;
 // wParam: heap JoinMeetingInfo (copy of the slot); lParam: 1 while a meeting runs, else 0.
@@ -83,6 +84,7 @@ constexpr UINT WM_WEB_BROWSER_CLOSED = 2131;   // no parameters
 constexpr UINT WM_WEB_LOAD_URL = 2136;         // lParam CefString* URL
 constexpr UINT WM_WEB_REFRESH_PARTICIPANTS = 2138;
 constexpr UINT WM_WEB_REFRESH_USER_STATUS = 2139;    // wParam Json::Value*
+constexpr UINT WM_WEB_UPDATE_SCHEDULE = 2146;        // main window: refresh the schedule page
 constexpr UINT WM_WEB_CHAT_MESSAGE = 2147;           // wParam Json::Value*
 constexpr UINT WM_WEB_CHAT_STATUS = 2148;            // wParam Json::Value*
 constexpr UINT WM_WEB_WEBINAR_PROMPT = 2149;         // wParam, lParam integers
@@ -129,7 +131,6 @@ constexpr UINT WM_UI_DOWNLOAD_STATUS = 2477;       // wParam event, lParam its v
 
 // The meeting's course: what the main window posts itself while a meeting starts, runs and
 // ends (no payload unless told).
-constexpr UINT WM_WEB_UPDATE_SCHEDULE = 2146;  // refresh the schedule page
 constexpr UINT WM_UI_OPEN_FOLDER = 2440;       // wParam heap std::wstring folder, lParam heap std::wstring question
 constexpr UINT WM_UI_UNMUTE_SELF = 2455;       // wParam the user id the backend lets unmute
 // wParam 1 with lParam a heap LiveStreamInfo (ui/main/LiveStreamInfo.h): start the engine's

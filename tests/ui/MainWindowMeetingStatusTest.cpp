@@ -244,9 +244,16 @@ TEST_F(MeetingFlowTest, AnEndByTheHostShowsItsNoticeAndTheEndClearsTheMeeting) {
         EXPECT_FALSE(gdata::GlobalData::getInstance().getLiveStreaming());
         EXPECT_EQ(main.frame.RoomSystemCallOuts().size(), 0);
 
-        // Removed by the host: the toast says so.
+        // Removed by the host: the toast says so; an account paused meanwhile is told at the end.
         ASSERT_TRUE(EnterMeeting(main, Meeting(900901, L"m-removed")));
-        ASSERT_TRUE(EndMeeting(main, 1));
+        gdata::GlobalData::getInstance().updateLoginInfo(
+            [](LoginUserInfo& user) { user.MultimediaPaused = true; });
+        fake::RaiseMeetingStatus(7, 1);
+        MSG paused;
+        ASSERT_TRUE(UntilQueued(main, WM_UI_MULTIMEDIA_PAUSED));
+        ASSERT_TRUE(TakeQueued(main, WM_UI_MULTIMEDIA_PAUSED, paused));
+        gdata::GlobalData::getInstance().updateLoginInfo(
+            [](LoginUserInfo& user) { user.MultimediaPaused = false; });
         ASSERT_TRUE(main.Until([&] { return !toasts.texts.empty(); }));
         EXPECT_EQ(toasts.texts, std::vector<std::wstring>{L"您已被主持人移除!"});
         main.Close(CLOSE_CODE_QUIT);

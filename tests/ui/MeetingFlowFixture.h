@@ -136,11 +136,13 @@ protected:
         main.Until([] { return false; }, 100ms);
     }
 
-    // The browser of the participants window, once its page has loaded; 0 before.
+    // The browser of the open participants window, once its page has loaded; 0 before.
     static int ParticipantsBrowser() {
         for (int id : cef::testing::OpenBrowserIds()) {
             CefRefPtr<CefBrowser> browser = cef::testing::FindBrowser(id);
-            if (!browser)
+            // A closed window's browser may still be going away: only a live window's counts.
+            HWND window = gdata::GlobalData::getInstance().getBrowserWindow(id);
+            if (!browser || window == nullptr || !IsWindow(window))
                 continue;
             const std::wstring url = browser->GetMainFrame()->GetURL().ToWString();
             if (url.find(L"win/control") == std::wstring::npos &&
