@@ -46,6 +46,12 @@ class CNetworkDetectioTool;
 class PreMeetingSetFrame;
 class MeetingSubtitleFrame;
 class MeetingSubtitlePopFrame;
+class CefString;
+struct UpdateDownloadState;
+struct JoinMeetingInfo;
+namespace HLVSDK {
+struct WebinarChatMessage;
+}
 
 namespace DuiLib {
 class CCEFWebkitUI;
@@ -241,11 +247,49 @@ public:
     // ---- IM channel (IMChannel.cpp) ----
     void loginIM();
 
-    // ---- Update flow (UpdateFlow.cpp) ----
-    void checkUpdate();
+    // ---- Page messages (PageMessages.cpp, PageWindows.cpp) ----
+    // The page's user information: a new cloud-drive binding closes the registration window
+    // and reloads the file tab.
+    void H5NotifyUpdateUserInfoHandler(std::string json);
+    // Loads the control page again in the participants window (not for the host).
+    void ReloadParticipantsWnd();
+    void LoadPageUrl(DuiLib::CCEFWebkitUI* webkit, const std::wstring& url);
 
-    // ---- External pages (ExternalPages.cpp) ----
+    // ---- Update flow (UpdateFlow.cpp, UpdateDownload.cpp) ----
+    void checkUpdate();
+    // The version check's reply, on the window's thread.
+    void pauseUpdateInfo();
+    // A stored package whose MD5 matches is offered at once; otherwise the download starts.
+    void downloadNewPackage();
+    // Asks the user to update (the package complete or not); true when the user chose to.
+    bool onDownloadFinished(bool complete);
+    UINT showDownloadTipsWnd();
+    void showDownloadProgressWnd(bool complete);
+    // Stores the installer and closes the window with 225; the start-up loop starts it.
+    void installNewPackage(const std::wstring& path);
+
+    // ---- Subtitle windows (SubtitleWindows.cpp) ----
+    void CreateMeetingFloatUI();
+    void SyncSubtitleFrames();
+    void StartSubtitleService();
+    void StopSubtitle();
+    void ResetSubtitleSettings();
+    void HideSubtitleFrames();
+    // The page changed a subtitle setting; `kind` (heap, may be null) is freed here.
+    void H5NotifySubtitle(WPARAM wParam, std::string* kind);
+    HWND GetMeetingWindowHandle();
+    bool IsMeetingWindowVisible();
+
+    // ---- External pages and chat saving (ExternalPages.cpp, ChatSaving.cpp) ----
     void DoBtnManagementPlatform();
+    // Opens an http(s) address without a double quote in the preferred browser, else in the
+    // system's; any other address only a log line. Any thread.
+    static void OpenManagementPlatform(const std::wstring& url);
+    // The preferred installed browser's executable ("" for the system's default). Any thread.
+    static std::wstring GetDefaultBrowserPath();
+    void H5NotifyOpenLocalBrowser(const std::string& json);
+    int H5NotifyShowRegisiterqVault();
+    void saveChatMsg();
 
 private:
     // FrameWnd.cpp
@@ -271,8 +315,39 @@ private:
     static double MonitorScale();  // the main monitor's DPI / 96
     // Moves the pop-up to (x, y) at its own size and runs it, its handle kept in `handle`.
     void RunPopupAt(DuiLib::CWindowWnd& popup, HWND& handle, int x, int y);
-    // UICommands.cpp
+    // UICommands.cpp, UIMeetingCommands.cpp, UIFileCommands.cpp
     void ReloginMeetingAccount();
+    void ShowChangePasswordWnd();
+    void ShowChangeUserNameWnd();
+    void ConfirmLogout();
+    // The tab `page` with its button selected and `url` (freed here, may be null) loaded.
+    void SkipToTab(int page, DuiLib::CControlUI* button, DuiLib::CCEFWebkitUI* webkit, CefString* url);
+    void OnAccountInvalid(std::unique_ptr<std::wstring> message, int code);
+    void JoinByLaunchLink();
+    void ShowMeetingPasswordWnd();
+    void OnAlreadyInMeeting(const JoinMeetingInfo* request);
+    void OnLinkAdvanceMeeting(const JoinMeetingInfo* request, bool inMeeting);
+    void ApplyQuestionSetting(int type, bool enable);
+    void ApplyWebinarCommand(UINT message, WPARAM wParam, LPARAM lParam);
+    void EndJoinTelemetry();
+    void DownloadCloudFiles(std::unique_ptr<std::wstring> files);
+    void CancelDownloads(std::unique_ptr<std::wstring> fileIds);
+    void ReportDownloadStatus(int event, int value);
+    // PageMessages.cpp, PageWindows.cpp
+    void OpenPageWindow(HWND& handle, HWND host, CefString* url, const std::wstring& title);
+    void ShowVoiceControlWnd();
+    void UpdateSchedule();
+    void SendWebinarChat(HLVSDK::WebinarChatMessage* record, std::wstring* text);
+    void ApplyHands(unsigned int userId, LPARAM kind);
+    void StartLiveStreamFromPage(bool closeSettings);
+    // UpdateFlow.cpp, UpdateDownload.cpp
+    // 2430: the settings menu's check (false), or the download thread's end while the progress
+    // window is open (true).
+    void OnCheckUpdateCommand(bool fromDownload);
+    void StopUpdateDownload();
+    // SubtitleWindows.cpp
+    void OnSubtitlesOn();
+    void DestroySubtitleFrames();
     // A CConfirmWnd over the window (or centred on the screen), its handle kept in `handle`
     // while it runs; its close code.
     UINT RunConfirmation(HWND& handle, const std::wstring& content, int buttons, bool onScreen = false);
@@ -411,4 +486,9 @@ private:
     WorkingEndpoints m_endpoints;
     int m_nCloseFallbackCode = -1;
     bool m_bClosingAnyway = false;
+
+    // The running update download (UpdateDownload.h), shared with its thread.
+    std::shared_ptr<UpdateDownloadState> m_spUpdateDownload;
+    // Whether a subtitle window was visible when the meeting window was last hidden.
+    bool m_bRestoreSubtitleFrames = true;
 };
