@@ -70,6 +70,8 @@ TEST_F(MainWindowTest, TheLogOutConfirmationEndsTheSignInOnlyWhenAccepted) {
         std::vector<std::wstring> seen;
         std::wstring title;
         uitest::ProgramRun run = RunOne([&](MainSession& main) {
+            // The sign-in stores the user again: it is over before the question.
+            ASSERT_TRUE(uitest::PortalReady(main));
             main.driver.WhenModal(L"ConfirmWnd", [&](UiWindow& confirm) {
                 title = confirm.Title();
                 seen.push_back(confirm.Text(L"logout_tips"));
@@ -96,6 +98,7 @@ TEST_F(MainWindowTest, TheLogOutConfirmationEndsTheSignInOnlyWhenAccepted) {
 TEST_F(MainWindowTest, APasswordResetForgetsTheStoredUserAndClosesWith223) {
     bool changePasswordOpened = false;
     uitest::ProgramRun run = RunOne([&](MainSession& main) {
+        ASSERT_TRUE(uitest::PortalReady(main));
         main.driver.WhenModal(L"ChangePasswordWnd", [&](UiWindow& dialog) {
             changePasswordOpened = true;
             EXPECT_TRUE(dialog.CloseBox());
@@ -347,35 +350,19 @@ TEST_F(MainWindowTest, TheEnginesCommandsReachTheEngine) {
         ASSERT_TRUE(main.EnterMeeting());
         const unsigned int self = HLVSDK::testing::SelfUserId();
         const std::string id = std::to_string(self);
-        struct Command {
-            UINT message;
-            WPARAM wParam;
-            LPARAM lParam;
-            std::string operation;
-            std::string arguments;
-        };
-        const Command commands[] = {
-            {WM_UI_UNMUTE_SELF, self, 0, "audio.UnMuteAudio", id},
-            {WM_UI_SPOTLIGHT_VIDEO, self, 1, "video.SpotlightVideo", ""},
-            {WM_UI_QA_SETTING, 1, 1, "qa.EnableAnonymousQuestion", "true"},
-            {WM_UI_QA_SETTING, 2, 0, "qa.EnableAttendeeViewAllQuestion", "false"},
-            {WM_UI_QA_SETTING, 3, 1, "qa.EnableVoteup", "true"},
-            {WM_UI_QA_SETTING, 4, 1, "qa.EnableComment", "true"},
-            {WM_UI_WEBINAR_ATTENDEE_TALK, self, 0, "webinar.AllowAttendeeTalk", id},
-            {WM_UI_WEBINAR_ATTENDEE_TALK, self, 1, "webinar.DisallowAttendeeTalk", id},
-            {WM_UI_WEBINAR_PANELIST_VIDEO, 0, 0, "webinar.AllowPanelistStartVideo", ""},
-            {WM_UI_WEBINAR_PANELIST_VIDEO, 1, 0, "webinar.DisallowPanelistStartVideo", ""},
-        };
-        for (const Command& command : commands) {
-            SCOPED_TRACE(command.operation);
-            const int before = HLVSDK::testing::CallCount(command.operation);
-            PostMessageW(main.Handle(), command.message, command.wParam, command.lParam);
-            ASSERT_TRUE(
-                main.Until([&] { return HLVSDK::testing::CallCount(command.operation) == before + 1; }));
-            if (!command.arguments.empty()) {
-                EXPECT_EQ(HLVSDK::testing::LastCall(command.operation)->arguments, command.arguments);
-            }
-        }
+        uitest::ExpectEngineCalls(
+            main, {
+                      {WM_UI_UNMUTE_SELF, self, 0, "audio.UnMuteAudio", id},
+                      {WM_UI_SPOTLIGHT_VIDEO, self, 1, "video.SpotlightVideo", ""},
+                      {WM_UI_QA_SETTING, 1, 1, "qa.EnableAnonymousQuestion", "true"},
+                      {WM_UI_QA_SETTING, 2, 0, "qa.EnableAttendeeViewAllQuestion", "false"},
+                      {WM_UI_QA_SETTING, 3, 1, "qa.EnableVoteup", "true"},
+                      {WM_UI_QA_SETTING, 4, 1, "qa.EnableComment", "true"},
+                      {WM_UI_WEBINAR_ATTENDEE_TALK, self, 0, "webinar.AllowAttendeeTalk", id},
+                      {WM_UI_WEBINAR_ATTENDEE_TALK, self, 1, "webinar.DisallowAttendeeTalk", id},
+                      {WM_UI_WEBINAR_PANELIST_VIDEO, 0, 0, "webinar.AllowPanelistStartVideo", ""},
+                      {WM_UI_WEBINAR_PANELIST_VIDEO, 1, 0, "webinar.DisallowPanelistStartVideo", ""},
+                  });
         // A Q&A type outside 1 to 4 and a talk kind outside 0 and 1 call nothing.
         const size_t calls = HLVSDK::testing::Calls().size();
         PostMessageW(main.Handle(), WM_UI_QA_SETTING, 5, 1);

@@ -61,4 +61,26 @@ inline size_t PageRequests(const testsupport::TestService& service, const std::s
     return count;
 }
 
+// A message to the main window and the engine operation it must call once, with these
+// arguments ("" for any).
+struct EngineCommand {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::string operation;
+    std::string arguments;
+};
+
+inline void ExpectEngineCalls(MainSession& main, const std::vector<EngineCommand>& commands) {
+    for (const EngineCommand& command : commands) {
+        SCOPED_TRACE(command.operation);
+        const int before = HLVSDK::testing::CallCount(command.operation);
+        PostMessageW(main.Handle(), command.message, command.wParam, command.lParam);
+        ASSERT_TRUE(main.Until([&] { return HLVSDK::testing::CallCount(command.operation) == before + 1; }));
+        if (!command.arguments.empty()) {
+            EXPECT_EQ(HLVSDK::testing::LastCall(command.operation)->arguments, command.arguments);
+        }
+    }
+}
+
 }  // namespace uitest

@@ -147,34 +147,18 @@ TEST_F(MainWindowTest, MeetingCommandsOfThePagesGoToTheEngine) {
         }();
         main.Until([] { return false; }, 100ms);
         const std::string id = std::to_string(bob);
-        struct Command {
-            UINT message;
-            WPARAM wParam;
-            LPARAM lParam;
-            std::string operation;
-            std::string arguments;
-        };
-        const Command commands[] = {
-            {WM_WEB_LOCK_MEETING, 0, 0, "meeting.LockMeeting", ""},
-            {WM_WEB_UNLOCK_MEETING, 0, 0, "meeting.UnlockMeeting", ""},
-            {WM_WEB_PLAY_CHIME, 1, 0, "audio.EnablePlayChimeWhenEnterOrExit", "true"},
-            {WM_WEB_MUTE_ON_ENTRY, 0, 0, "audio.EnableMuteOnEntry", "false"},
-            {WM_WEB_RAISE_HAND, 0, 2, "participants.RaiseHand", ""},
-            {WM_WEB_RAISE_HAND, 0, 1, "participants.LowerAllHands", ""},
-            {WM_WEB_RAISE_HAND, bob, 0, "participants.LowerHand", id},
-            {WM_WEB_SET_AS_HOST, bob, 0, "participants.MakeHost", id},
-            {WM_WEB_REMOVE_USER, bob, 0, "participants.ExpelUser", id},
-        };
-        for (const Command& command : commands) {
-            SCOPED_TRACE(command.operation);
-            const int before = HLVSDK::testing::CallCount(command.operation);
-            PostMessageW(main.Handle(), command.message, command.wParam, command.lParam);
-            ASSERT_TRUE(
-                main.Until([&] { return HLVSDK::testing::CallCount(command.operation) == before + 1; }));
-            if (!command.arguments.empty()) {
-                EXPECT_EQ(HLVSDK::testing::LastCall(command.operation)->arguments, command.arguments);
-            }
-        }
+        uitest::ExpectEngineCalls(
+            main, {
+                      {WM_WEB_LOCK_MEETING, 0, 0, "meeting.LockMeeting", ""},
+                      {WM_WEB_UNLOCK_MEETING, 0, 0, "meeting.UnlockMeeting", ""},
+                      {WM_WEB_PLAY_CHIME, 1, 0, "audio.EnablePlayChimeWhenEnterOrExit", "true"},
+                      {WM_WEB_MUTE_ON_ENTRY, 0, 0, "audio.EnableMuteOnEntry", "false"},
+                      {WM_WEB_RAISE_HAND, 0, 2, "participants.RaiseHand", ""},
+                      {WM_WEB_RAISE_HAND, 0, 1, "participants.LowerAllHands", ""},
+                      {WM_WEB_RAISE_HAND, bob, 0, "participants.LowerHand", id},
+                      {WM_WEB_SET_AS_HOST, bob, 0, "participants.MakeHost", id},
+                      {WM_WEB_REMOVE_USER, bob, 0, "participants.ExpelUser", id},
+                  });
 
         // A new name: the engine is told and the name freed.
         const unsigned int self = HLVSDK::testing::SelfUserId();
