@@ -3,6 +3,7 @@
 #include "core/BackgroundThreads.h"
 #include "core/Log.h"
 #include "net/HttpRequest.h"
+#include "ui/dialogs/NetworkDetectioTool.h"
 
 namespace {
 
@@ -18,9 +19,11 @@ std::chrono::milliseconds Left(Clock::time_point deadline) {
 bool WaitForWorkerThreads(std::chrono::milliseconds bound) {
     const Clock::time_point deadline = Clock::now() + bound;
     // A background thread may still start a request, and a request's reply a background
-    // thread: both counts are asked until they are idle together or the time is up.
+    // thread: the counts are asked until they are idle together or the time is up. The
+    // network tool's probes outlive its window the same way.
     while (true) {
         bool idle = WaitForBackgroundThreads(Left(deadline)) && net::WaitForIdleRequests(Left(deadline)) &&
+                    CNetworkDetectioTool::WaitForIdleThreads(Left(deadline)) &&
                     WaitForBackgroundThreads(std::chrono::milliseconds(0));
         if (idle)
             return true;
@@ -34,5 +37,6 @@ bool WaitForWorkerThreads(std::chrono::milliseconds bound) {
 
 bool WorkerThreadsRunning() {
     return !WaitForBackgroundThreads(std::chrono::milliseconds(0)) ||
-           !net::WaitForIdleRequests(std::chrono::milliseconds(0));
+           !net::WaitForIdleRequests(std::chrono::milliseconds(0)) ||
+           !CNetworkDetectioTool::WaitForIdleThreads(std::chrono::milliseconds(0));
 }
