@@ -142,6 +142,45 @@ TEST_F(MainWindowTest, TheSubtitleWindowsFollowTheMeetingWindowsShowStateAndEndW
     });
 }
 
+TEST_F(MainWindowTest, TheBarDocksAgainWhenTheMeetingWindowMovesAndIgnoresOtherWindows) {
+    RunOne([&](MainSession& main) {
+        ASSERT_TRUE(InMeeting(main));
+        const HWND meetingWindow = HLVSDK::testing::MeetingWindow();
+        SetStyle(true, true, false);
+        PostMessageW(main.Handle(), WM_WEB_SUBTITLE_CONFIG, 0,
+                     reinterpret_cast<LPARAM>(new std::string("ShowSubtitle")));
+        ASSERT_TRUE(main.Until([&] { return Shown(main, L"MeetingSubtitleFrame"); }));
+        const HWND bar = main.driver.Find(L"MeetingSubtitleFrame").Handle();
+        auto rectOf = [](HWND window) {
+            RECT rc{};
+            GetWindowRect(window, &rc);
+            return rc;
+        };
+        const RECT before = rectOf(bar);
+        const RECT meetingBefore = rectOf(meetingWindow);
+        MoveWindow(meetingWindow, meetingBefore.left + 100, meetingBefore.top + 50,
+                   meetingBefore.right - meetingBefore.left, meetingBefore.bottom - meetingBefore.top, TRUE);
+        // Another window's move changes nothing; the meeting window's docks the bar again.
+        PostMessageW(main.Handle(), WM_SUBTITLE_MEETING_WND_MOVED, reinterpret_cast<WPARAM>(main.Handle()),
+                     0);
+        main.Until([] { return false; }, 100ms);
+        EXPECT_EQ(rectOf(bar).left, before.left);
+        PostMessageW(main.Handle(), WM_SUBTITLE_MEETING_WND_MOVED, reinterpret_cast<WPARAM>(meetingWindow),
+                     0);
+        ASSERT_TRUE(main.Until([&] { return rectOf(bar).left == before.left + 100; }));
+        EXPECT_EQ(rectOf(bar).top, before.top + 50);
+
+        // Hidden by another window's show message: nothing; by the meeting window's: hidden.
+        ::ShowWindow(meetingWindow, SW_HIDE);
+        PostShown(main, main.Handle());
+        EXPECT_TRUE(Shown(main, L"MeetingSubtitleFrame"));
+        PostShown(main, meetingWindow);
+        EXPECT_FALSE(Shown(main, L"MeetingSubtitleFrame"));
+        ::ShowWindow(meetingWindow, SW_SHOW);
+        main.Close(CLOSE_CODE_QUIT);
+    });
+}
+
 TEST_F(MainWindowTest, TheHistoryWindowShowsCentredWhenThePagePrefersIt) {
     RunOne([&](MainSession& main) {
         ASSERT_TRUE(InMeeting(main));
