@@ -14,7 +14,8 @@
 // Timers, Tray, Controls (left bar), HeaderPopups, OfflineNotice, PortalTabs with WebkitCalls
 // (the browser controls), SessionToken, UserOptions, EngineAuth, DialogOpeners; and one file
 // per block of the dispatcher or engine interface: PageMessages, IMChannel, UICommands,
-// SubtitleWindows, MeetingEvents, MeetingStart, ParticipantStatus, UpdateFlow, ExternalPages.
+// SubtitleWindows, MeetingEvents, MeetingStart, ParticipantStatus, UpdateFlow, ExternalPages
+// (PageWindows, UIMeetingCommands, UIFileCommands, UpdateDownload and ChatSaving beside them).
 // A block message that its file does not act on yet only has its payload freed
 // (BlockPayloads.h).
 
@@ -67,7 +68,7 @@ struct UpdateInfo {
     std::wstring Version;
     bool ForcedUpgrade = false;
     std::wstring ReleaseNotes;
-    std::wstring InstallerPath;  // the temporary folder followed by Name
+    std::wstring InstallerPath;  // the private temporary folder followed by Name cut to a safe leaf
 };
 
 // The main window's own message: lParam a heap std::function that a worker thread built
@@ -317,6 +318,12 @@ private:
     void RunPopupAt(DuiLib::CWindowWnd& popup, HWND& handle, int x, int y);
     // UICommands.cpp, UIMeetingCommands.cpp, UIFileCommands.cpp
     void ReloginMeetingAccount();
+    // A CConfirmWnd over the window (or centred on the screen), its handle kept in `handle`
+    // while it runs; its close code.
+    UINT RunConfirmation(HWND& handle, const std::wstring& content, int buttons, bool onScreen = false);
+    // A notice with its accept button over the window, centred on the screen, its handle kept
+    // in `handle` while it runs; its close code.
+    UINT RunNotice(HWND& handle, const std::wstring& content);
     void ShowChangePasswordWnd();
     void ShowChangeUserNameWnd();
     void ConfirmLogout();
@@ -348,12 +355,6 @@ private:
     // SubtitleWindows.cpp
     void OnSubtitlesOn();
     void DestroySubtitleFrames();
-    // A CConfirmWnd over the window (or centred on the screen), its handle kept in `handle`
-    // while it runs; its close code.
-    UINT RunConfirmation(HWND& handle, const std::wstring& content, int buttons, bool onScreen = false);
-    // A notice with its accept button over the window, centred on the screen, its handle kept
-    // in `handle` while it runs; its close code.
-    UINT RunNotice(HWND& handle, const std::wstring& content);
     // SessionToken.cpp
     void OnRefreshTokenTimer();
     // After refreshed data was taken over: the new expiry, a day when it is still past.
