@@ -111,6 +111,33 @@ TEST_F(MainWindowTest, APasswordResetForgetsTheStoredUserAndClosesWith223) {
     EXPECT_TRUE(StoredLocalUser().empty());
 }
 
+TEST_F(MainWindowTest, AChangedUserNameIsToastedAndTheTabsAreToldOfIt) {
+    RunOne([&](MainSession& main) {
+        ASSERT_TRUE(uitest::PortalReady(main));
+        const LPCTSTR tabs[] = {L"meeting_ie", L"schedule_ie", L"contact_ie"};
+        std::vector<size_t> before;
+        for (LPCTSTR tab : tabs)
+            before.push_back(ScriptCount(Webkit(main.window, tab)));
+        std::wstring toast;
+        main.driver.WhenModal(L"ChangeUserName", [](UiWindow& dialog) {
+            EXPECT_TRUE(dialog.Type(L"username_edit", L"Lily"));
+            EXPECT_TRUE(dialog.Click(L"accept_btn"));
+        });
+        main.driver.WhenModal(L"AlertWnd", [&](UiWindow& alert) {
+            toast = alert.Text(L"lbl_msg");
+            PostMessageW(alert.Handle(), WM_TIMER, 1, 0);
+        });
+        PostMessageW(main.Handle(), WM_UI_CHANGE_USER_NAME, 0, 0);
+        ASSERT_TRUE(main.Until([&] { return !toast.empty(); }));
+        EXPECT_EQ(toast, L"用户名修改成功");
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(main.Until([&] {
+                return RanSince(Webkit(main.window, tabs[i]), before[i], L"updateName()");
+            })) << WideToUtf8(tabs[i]);
+        main.Close(CLOSE_CODE_QUIT);
+    });
+}
+
 TEST_F(MainWindowTest, TheAccountInvalidCodeDecidesBetweenLogOutAndToast) {
     struct Case {
         int code;
