@@ -52,6 +52,7 @@ constexpr UINT WM_UI_APPLY_OPTIONS = 2461;     // wParam the user's mute-audio-o
 constexpr UINT WM_UI_RELOGIN_SDK = 2463;       // authenticate the engine and log its account in
 constexpr UINT WM_UI_AUTH_NOT_COMPLETED = 2464;
 constexpr UINT WM_UI_JOIN_BY_LINK_HANDLER = 2466;  // show the meeting-password window
+constexpr UINT WM_UI_REFRESH_LIVE_LIST = 2471;     // the list of live streams changed
 constexpr UINT WM_UI_LOAD_ERROR = 2473;            // the sign-in of the main window failed
 constexpr UINT WM_UI_MULTIMEDIA_PAUSED = 2481;
 // wParam: heap JoinMeetingInfo (copy of the slot); lParam: 1 while a meeting runs, else 0.
@@ -64,7 +65,7 @@ constexpr UINT WM_KICKED_LOGOUT = 2489;
 // 0 from a sign-in, 1 from a registration; the main window's 0 after the token sign-in, 1
 // after a refresh.
 constexpr UINT WM_KICKING_CONFIRM = 2490;
-constexpr UINT WM_UI_NOTICE = 2491;  // wParam: heap std::wstring; lParam: milliseconds (unused)
+constexpr UINT WM_UI_NOTICE = 2491;        // wParam: heap std::wstring; lParam: milliseconds (unused)
 
 // Main window: the live subtitles stored a line; wParam 0 after a final line, 1 after a
 // pending one, lParam 0. WM_SUBTITLE_LINE shows it in the subtitle windows and comes first;
@@ -83,6 +84,7 @@ constexpr UINT WM_WEB_BROWSER_CLOSED = 2131;   // no parameters
 constexpr UINT WM_WEB_LOAD_URL = 2136;         // lParam CefString* URL
 constexpr UINT WM_WEB_REFRESH_PARTICIPANTS = 2138;
 constexpr UINT WM_WEB_REFRESH_USER_STATUS = 2139;    // wParam Json::Value*
+constexpr UINT WM_WEB_UPDATE_SCHEDULE = 2146;        // main window: refresh the schedule page
 constexpr UINT WM_WEB_CHAT_MESSAGE = 2147;           // wParam Json::Value*
 constexpr UINT WM_WEB_CHAT_STATUS = 2148;            // wParam Json::Value*
 constexpr UINT WM_WEB_WEBINAR_PROMPT = 2149;         // wParam, lParam integers
@@ -128,8 +130,6 @@ constexpr UINT WM_UI_CANCEL_DOWNLOAD = 2476;       // wParam heap std::wstring: 
 constexpr UINT WM_UI_DOWNLOAD_STATUS = 2477;       // wParam event, lParam its value
 
 // ---- The main window's page, command, update and subtitle messages -----------------------
-// Page block (the page bridge's own are in core/PageMessages.h).
-constexpr UINT WM_WEB_UPDATE_SCHEDULE = 2146;  // no payload: refresh the schedule page
 // Contact block, no payload: toasts of the contact page.
 constexpr UINT WM_CONTACT_SYNC_COMPLETE = 2324;
 constexpr UINT WM_CONTACT_SYNC_FAILED = 2325;
@@ -140,7 +140,6 @@ constexpr UINT WM_UI_DOWNLOAD_DONE = 2448;           // the update package is co
 constexpr UINT WM_UI_UPDATE_CHECKED = 2452;          // the version check's reply is in the update record
 constexpr UINT WM_UI_SHOW_DOWNLOAD_PROGRESS = 2453;  // lParam 1 when the package is already complete
 constexpr UINT WM_UI_UNMUTE_SELF = 2455;             // wParam user id
-constexpr UINT WM_UI_REFRESH_LIVE_LIST = 2471;
 constexpr UINT WM_UI_STOP_LIVE = 2482;  // wParam start flag, lParam heap LiveStreamInfo
 constexpr UINT WM_UI_END_BY_HOST = 2492;
 constexpr UINT WM_UI_SUBTITLE_OFF = 2493;  // the meeting ended

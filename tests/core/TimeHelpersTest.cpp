@@ -6,21 +6,11 @@
 #include <string>
 
 #include "core/TimeHelpers.h"
+#include "support/TimeZone.h"
 
 namespace {
 
-// Sets the process's zone for one scope.
-class Zone {
-public:
-    explicit Zone(const char* name) {
-        setenv("TZ", name, 1);
-        tzset();
-    }
-    ~Zone() {
-        unsetenv("TZ");
-        tzset();
-    }
-};
+using Zone = testsupport::ScopedTimeZone;
 
 int64_t SystemMs() {
     using namespace std::chrono;

@@ -157,8 +157,10 @@ TEST_F(MainWindowTest, TheJoinViewOpensOnceAndALogOutClearsTheMeetingPagesStorag
     loginCloseCode_ = CLOSE_CODE_SIGNED_IN_VERIFIED;
     uitest::ProgramRun run = RunOne(
         [&](MainSession& main) {
-            EXPECT_TRUE(main.frame.IsJoinViewRequested());
+            // The meeting page may have loaded before this runs: the request is seen consumed,
+            // by the one script it ran.
             ASSERT_TRUE(PagesLoaded(main));
+            EXPECT_FALSE(main.frame.IsJoinViewRequested());
             DuiLib::CCEFWebkitUI* meeting = Webkit(main, L"meeting_ie");
             EXPECT_EQ(ScriptsRun(meeting), (std::vector<std::wstring>{L"gotoJoinMeeting()"}));
             PostMessageW(main.Handle(), WM_UI_RELOAD_TABS, 0, 0);

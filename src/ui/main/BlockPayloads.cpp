@@ -39,9 +39,6 @@ constexpr Entry kPayloads[] = {
     {2177, Payload::None, Payload::NarrowString},       // user information from the page
     {2178, Payload::None, Payload::NarrowString},       // open a local browser
     {2182, Payload::None, Payload::NarrowString},       // the kind of subtitle change
-    // IM (2224-2323): the message texts.
-    {2224, Payload::None, Payload::BrowserString},
-    {2225, Payload::None, Payload::BrowserString},
     // User-interface commands (2424-2523).
     {2433, Payload::None, Payload::BrowserString},     // skip to the meeting tab
     {2440, Payload::WideString, Payload::WideString},  // open folder: path, question

@@ -42,6 +42,7 @@ class CMeetingServiceMgr;
 class CWebBorwerWnd;
 class CMeetingPasswordWnd;
 class CSignInToPromptWnd;
+struct MeetingInviteInfo;
 class COfflineTips;
 class CNetworkDetectioTool;
 class PreMeetingSetFrame;
@@ -245,15 +246,64 @@ public:
     // The worst of the six connection qualities: 1 with the notice's text, else 0.
     int checkNetworkQuality(std::wstring& text);
 
-    // ---- IM channel (IMChannel.cpp) ----
+    // ---- IM channel (IMChannel.cpp, IMActions.cpp, Invitations.cpp, IMNotices.cpp,
+    //      SubtitleSharing.cpp) ----
+    // Logs the signed-in user into IM through the IM page, once per sign-in.
     void loginIM();
+    // The IM account was signed in on another device: log-out with 219.
+    void onIMDisconnect();
+    void ShowIMErrorToast(int code);
+    // Reloads the tab shown (after the IM connection came back or went).
+    void ReLoadWebkit();
+    // Tells the backend that IM went online (non-zero) or offline (0), once per change.
+    void reportIMStatus(int status);
+    // Passes the network state to the control's downloads; nothing for a missing control.
+    void NotifyWebkitNetwork(DuiLib::CCEFWebkitUI* webkit, bool down);
+    // One IM message (JSON text): filters, receipt and the action it asks for.
+    void onIMTextMessage(const std::wstring& text);
+    // Actions 34 and 35, 36 and 38 of an IM message; Action 33's pause or resumption.
+    void IMNotifyChangeSignInProcess(const Json::Value& message);
+    void IMNotifySignInList(const Json::Value& message);
+    void IMNotifyreUploadingLogFiles(const Json::Value& message);
+    void ImNotifyUserMultiMediaStatusChange(bool pause, const std::wstring& userId);
+    // The newest subtitle line to the meeting's IM group; a line or subtitle settings from it.
+    void SendSubtitleToIMGroup();
+    void onIMSubtitleMessage(const std::wstring& text);
+    // Operations of the meeting and page concerns that the IM actions use (IMNeighbours.cpp
+    // until the files of those concerns hold them).
+    void QuitMeeting();
+    bool JoinMeetingLimit(int64_t meetingNumber, const std::wstring& meetingId, std::wstring& refusal);
+    void reportMeetingUserStatus();
+    void RequestLiveStreamingInfo(const std::wstring& meetingId, const std::wstring& liveId, bool withLive,
+                                  int explicitRequest, bool createLiveFailed);
+    void ReloadParticipantsWnd();
 
+private:
+    // Invitations.cpp: Actions 0 and 1 (after the receipt), and the withdrawal (Action 27).
+    void OnIMInvitation(const Json::Value& message);
+    // Runs the ring window for `invite`; its close code.
+    UINT RingForInvitation(const MeetingInviteInfo& invite);
+    // Accepts a rung invitation into the pending record; false when it could not be.
+    bool AcceptInvitation(const MeetingInviteInfo& invite, bool owner, const std::string& replyTo);
+    void AnswerInvitation(const Json::Value& answer);
+    void OnIMRingCancel(const std::wstring& meetingId);
+    // IMActions.cpp: the action of a message that passed the filters and its receipt.
+    void ActOnIMMessage(int action, const Json::Value& message, const std::wstring& text, double age);
+    // The receipt of Actions 0, 1 and 5; false when the message is to be dropped.
+    bool SendIMReceipt(const std::wstring& messageId);
+    // A meeting is in progress and it is the message's.
+    bool IsSameMeeting(const char* name, const std::wstring& meetingId);
+    bool InMeeting();
+    // IMNotices.cpp
+    void OpenCheckInPrompt(int mode, uint32_t seconds, int orderNum, const std::wstring& meetingId);
+    // The meeting number of the invitation the ring window rings for (0 while none rings).
+    int64_t m_nRingingMeetingNo = 0;
+
+public:
     // ---- Page messages (PageMessages.cpp, PageWindows.cpp) ----
     // The page's user information: a new cloud-drive binding closes the registration window
     // and reloads the file tab.
     void H5NotifyUpdateUserInfoHandler(std::string json);
-    // Loads the control page again in the participants window (not for the host).
-    void ReloadParticipantsWnd();
     void LoadPageUrl(DuiLib::CCEFWebkitUI* webkit, const std::wstring& url);
 
     // ---- Update flow (UpdateFlow.cpp, UpdateDownload.cpp) ----

@@ -201,10 +201,11 @@ void CFrameWnd::StartLiveStreamFromPage(bool closeSettings) {
     if (closeSettings && m_hLiveStreamWnd != nullptr)
         SendMessageW(m_hLiveStreamWnd, WM_CLOSE, 0, 0);
     gdata::GlobalData& session = gdata::GlobalData::getInstance();
-    if (!session.getCurrentMeetingInfo().namesMeeting())
+    const JoinMeetingInfo meeting = session.getCurrentMeetingInfo();
+    if (!meeting.namesMeeting())
         return;
-    session.updateCurrentMeetingInfo([](JoinMeetingInfo& meeting) { meeting.WithLive = true; });
-    // The live-stream request itself belongs to the room-system and live-stream concern.
+    session.updateCurrentMeetingInfo([](JoinMeetingInfo& current) { current.WithLive = true; });
+    RequestLiveStreamingInfo(meeting.MeetingId, L"", true, 1, false);
 }
 
 void CFrameWnd::H5NotifyUpdateUserInfoHandler(std::string json) {
