@@ -84,6 +84,8 @@ protected:
         });
     }
 
+    size_t RunWithStoredPackage(bool lowerCaseMd5);
+
     UpdateEndpoints updates_{service_};
 };
 
@@ -170,44 +172,42 @@ TEST_F(MainWindowUpdateTest, AnAskedForUpdateShowsTheDownloadsProgressThenInstal
     EXPECT_EQ(StartedPrograms(), (std::vector<std::wstring>{InstallerPath()}));
 }
 
-TEST_F(MainWindowUpdateTest, AStoredPackageIsReusedOnlyWhenItsUpperCaseMd5Matches) {
-    struct Case {
-        bool lowerCaseMd5;
-        size_t downloads;
-    };
-    for (const Case& c : {Case{false, 0}, Case{true, 1}}) {
-        SCOPED_TRACE(c.lowerCaseMd5);
-        UpdatePackage package = Package();
-        if (c.lowerCaseMd5) {
-            package.md5 = UpdateEndpoints::UpperMd5(package.bytes);
-            for (char& digit : package.md5)
-                digit = static_cast<char>(std::tolower(static_cast<unsigned char>(digit)));
-        }
-        updates_.Offer(package);
-        std::filesystem::create_directories(Narrow(TempFolder()));
-        std::ofstream(Narrow(InstallerPath()), std::ios::binary) << package.bytes;
-        const size_t before = updates_.Downloads();
-        int tips = 0;
-        RunOne([&](MainSession& main) {
-            main.driver.WhenModal(L"DownloadTipsWnd", [&](UiWindow& window) {
-                ++tips;
-                EXPECT_TRUE(window.Click(L"cancel_btn"));
-            });
-            ASSERT_TRUE(main.Until([&] { return updates_.Checks().size() >= 1; }));
-            if (c.lowerCaseMd5) {
-                // Never matches: the stored package goes and the download comes again.
-                ASSERT_TRUE(main.Until([&] { return updates_.Downloads() == before + 1; }));
-                ASSERT_TRUE(WaitForBackgroundThreads(10s));
-                ASSERT_TRUE(main.Until([&] { return tips == 1; }));
-            } else {
-                ASSERT_TRUE(main.Until([&] { return tips == 1; }));
-            }
-            main.Close(CLOSE_CODE_QUIT);
-        });
-        EXPECT_EQ(updates_.Downloads() - before, c.downloads);
-        EXPECT_TRUE(StartedPrograms().empty());
-        std::filesystem::remove(Narrow(InstallerPath()));
+// A package stored at the installer path before the check; the downloads the check made.
+size_t MainWindowUpdateTest::RunWithStoredPackage(bool lowerCaseMd5) {
+    UpdatePackage package = Package();
+    if (lowerCaseMd5) {
+        package.md5 = UpdateEndpoints::UpperMd5(package.bytes);
+        for (char& digit : package.md5)
+            digit = static_cast<char>(std::tolower(static_cast<unsigned char>(digit)));
     }
+    updates_.Offer(package);
+    std::filesystem::create_directories(Narrow(TempFolder()));
+    std::ofstream(Narrow(InstallerPath()), std::ios::binary) << package.bytes;
+    int tips = 0;
+    RunOne([&](MainSession& main) {
+        main.driver.WhenModal(L"DownloadTipsWnd", [&](UiWindow& window) {
+            ++tips;
+            EXPECT_TRUE(window.Click(L"cancel_btn"));
+        });
+        ASSERT_TRUE(main.Until([&] { return updates_.Checks().size() >= 1; }));
+        if (lowerCaseMd5) {
+            // Never matches: the stored package goes and the download comes again.
+            ASSERT_TRUE(main.Until([&] { return updates_.Downloads() == 1; }));
+            ASSERT_TRUE(WaitForBackgroundThreads(10s));
+        }
+        ASSERT_TRUE(main.Until([&] { return tips == 1; }));
+        main.Close(CLOSE_CODE_QUIT);
+    });
+    EXPECT_TRUE(StartedPrograms().empty());
+    return updates_.Downloads();
+}
+
+TEST_F(MainWindowUpdateTest, AStoredPackageWithTheUpperCaseMd5IsOfferedWithoutADownload) {
+    EXPECT_EQ(RunWithStoredPackage(false), 0u);
+}
+
+TEST_F(MainWindowUpdateTest, AStoredPackageIsDownloadedAgainWhenTheMd5IsGivenInLowerCase) {
+    EXPECT_EQ(RunWithStoredPackage(true), 1u);
 }
 
 TEST_F(MainWindowUpdateTest, APackageThatFailsItsMd5IsDeletedAndNotInstalled) {
