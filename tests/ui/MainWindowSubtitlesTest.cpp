@@ -65,6 +65,16 @@ void PostShown(MainSession& main, HWND window) {
     main.Until([] { return false; }, 50ms);
 }
 
+// In a meeting, subtitles on and the bar shown by the page's "ShowSubtitle".
+bool InMeetingWithTheBarShown(MainSession& main) {
+    if (!InMeeting(main))
+        return false;
+    SetStyle(true, true, false);
+    PostMessageW(main.Handle(), WM_WEB_SUBTITLE_CONFIG, 0,
+                 reinterpret_cast<LPARAM>(new std::string("ShowSubtitle")));
+    return main.Until([&] { return Shown(main, L"MeetingSubtitleFrame"); });
+}
+
 TEST_F(MainWindowTest, TheFirstLineMakesBothWindowsAndOnlyFinalLinesReachTheHistory) {
     RunOne([&](MainSession& main) {
         ASSERT_TRUE(InMeeting(main));
@@ -99,12 +109,8 @@ TEST_F(MainWindowTest, TheFirstLineMakesBothWindowsAndOnlyFinalLinesReachTheHist
 
 TEST_F(MainWindowTest, TheSubtitleWindowsFollowTheMeetingWindowsShowStateAndEndWithIt) {
     RunOne([&](MainSession& main) {
-        ASSERT_TRUE(InMeeting(main));
+        ASSERT_TRUE(InMeetingWithTheBarShown(main));
         const HWND meetingWindow = HLVSDK::testing::MeetingWindow();
-        SetStyle(true, true, false);
-        PostMessageW(main.Handle(), WM_WEB_SUBTITLE_CONFIG, 0,
-                     reinterpret_cast<LPARAM>(new std::string("ShowSubtitle")));
-        ASSERT_TRUE(main.Until([&] { return Shown(main, L"MeetingSubtitleFrame"); }));
         EXPECT_FALSE(Shown(main, L"MeetingSubtitlePopFrame"));
 
         struct Step {
@@ -144,12 +150,8 @@ TEST_F(MainWindowTest, TheSubtitleWindowsFollowTheMeetingWindowsShowStateAndEndW
 
 TEST_F(MainWindowTest, TheBarDocksAgainWhenTheMeetingWindowMovesAndIgnoresOtherWindows) {
     RunOne([&](MainSession& main) {
-        ASSERT_TRUE(InMeeting(main));
+        ASSERT_TRUE(InMeetingWithTheBarShown(main));
         const HWND meetingWindow = HLVSDK::testing::MeetingWindow();
-        SetStyle(true, true, false);
-        PostMessageW(main.Handle(), WM_WEB_SUBTITLE_CONFIG, 0,
-                     reinterpret_cast<LPARAM>(new std::string("ShowSubtitle")));
-        ASSERT_TRUE(main.Until([&] { return Shown(main, L"MeetingSubtitleFrame"); }));
         const HWND bar = main.driver.Find(L"MeetingSubtitleFrame").Handle();
         auto rectOf = [](HWND window) {
             RECT rc{};
