@@ -14,8 +14,9 @@
 // Timers, Tray, Controls (left bar), HeaderPopups, OfflineNotice, PortalTabs with WebkitCalls
 // (the browser controls), SessionToken, UserOptions, EngineAuth, DialogOpeners; and one file
 // per block of the dispatcher or engine interface: PageMessages, IMChannel, UICommands,
-// SubtitleWindows, MeetingEvents, MeetingStart (with MeetingStatus, CallOuts, LiveStream),
-// ParticipantStatus, UpdateFlow, ExternalPages.
+// SubtitleWindows, MeetingEvents, MeetingStart, ParticipantStatus, UpdateFlow, ExternalPages
+// (PageWindows, UIMeetingCommands, UIFileCommands, UpdateDownload and ChatSaving beside them;
+// MeetingStatus, CallOuts and LiveStream beside MeetingStart).
 // A block message that its file does not act on yet only has its payload freed
 // (BlockPayloads.h).
 
@@ -48,7 +49,12 @@ class CNetworkDetectioTool;
 class PreMeetingSetFrame;
 class MeetingSubtitleFrame;
 class MeetingSubtitlePopFrame;
+class CefString;
+struct UpdateDownloadState;
 struct JoinMeetingInfo;
+namespace HLVSDK {
+struct WebinarChatMessage;
+}
 
 namespace DuiLib {
 class CCEFWebkitUI;
@@ -64,7 +70,7 @@ struct UpdateInfo {
     std::wstring Version;
     bool ForcedUpgrade = false;
     std::wstring ReleaseNotes;
-    std::wstring InstallerPath;  // the temporary folder followed by Name
+    std::wstring InstallerPath;  // the private temporary folder followed by Name cut to a safe leaf
 };
 
 // The main window's own message: lParam a heap std::function that a worker thread built
@@ -325,8 +331,7 @@ public:
     // The newest subtitle line to the meeting's IM group; a line or subtitle settings from it.
     void SendSubtitleToIMGroup();
     void onIMSubtitleMessage(const std::wstring& text);
-    // An operation of the page concern that the IM actions use (IMNeighbours.cpp until the
-    // file of that concern holds it).
+    // Loads the participants window's page again (not for the host; PageMessages.cpp).
     void ReloadParticipantsWnd();
 
 private:
@@ -351,11 +356,47 @@ private:
     int64_t m_nRingingMeetingNo = 0;
 
 public:
-    // ---- Update flow (UpdateFlow.cpp) ----
-    void checkUpdate();
+    // ---- Page messages (PageMessages.cpp, PageWindows.cpp) ----
+    // The page's user information: a new cloud-drive binding closes the registration window
+    // and reloads the file tab.
+    void H5NotifyUpdateUserInfoHandler(std::string json);
+    void LoadPageUrl(DuiLib::CCEFWebkitUI* webkit, const std::wstring& url);
 
-    // ---- External pages (ExternalPages.cpp) ----
+    // ---- Update flow (UpdateFlow.cpp, UpdateDownload.cpp) ----
+    void checkUpdate();
+    // The version check's reply, on the window's thread.
+    void pauseUpdateInfo();
+    // A stored package whose MD5 matches is offered at once; otherwise the download starts.
+    void downloadNewPackage();
+    // Asks the user to update (the package complete or not); true when the user chose to.
+    bool onDownloadFinished(bool complete);
+    UINT showDownloadTipsWnd();
+    void showDownloadProgressWnd(bool complete);
+    // Stores the installer and closes the window with 225; the start-up loop starts it.
+    void installNewPackage(const std::wstring& path);
+
+    // ---- Subtitle windows (SubtitleWindows.cpp) ----
+    void CreateMeetingFloatUI();
+    void SyncSubtitleFrames();
+    void StartSubtitleService();
+    void StopSubtitle();
+    void ResetSubtitleSettings();
+    void HideSubtitleFrames();
+    // The page changed a subtitle setting; `kind` (heap, may be null) is freed here.
+    void H5NotifySubtitle(WPARAM wParam, std::string* kind);
+    HWND GetMeetingWindowHandle();
+    bool IsMeetingWindowVisible();
+
+    // ---- External pages and chat saving (ExternalPages.cpp, ChatSaving.cpp) ----
     void DoBtnManagementPlatform();
+    // Opens an http(s) address without a double quote in the preferred browser, else in the
+    // system's; any other address only a log line. Any thread.
+    static void OpenManagementPlatform(const std::wstring& url);
+    // The preferred installed browser's executable ("" for the system's default). Any thread.
+    static std::wstring GetDefaultBrowserPath();
+    void H5NotifyOpenLocalBrowser(const std::string& json);
+    int H5NotifyShowRegisiterqVault();
+    void saveChatMsg();
 
 private:
     // FrameWnd.cpp
@@ -381,7 +422,7 @@ private:
     static double MonitorScale();  // the main monitor's DPI / 96
     // Moves the pop-up to (x, y) at its own size and runs it, its handle kept in `handle`.
     void RunPopupAt(DuiLib::CWindowWnd& popup, HWND& handle, int x, int y);
-    // UICommands.cpp
+    // UICommands.cpp, UIMeetingCommands.cpp, UIFileCommands.cpp
     void ReloginMeetingAccount();
     // A CConfirmWnd over the window (or centred on the screen), its handle kept in `handle`
     // while it runs; its close code.
@@ -389,6 +430,37 @@ private:
     // A notice with its accept button over the window, centred on the screen, its handle kept
     // in `handle` while it runs; its close code.
     UINT RunNotice(HWND& handle, const std::wstring& content);
+    void ShowChangePasswordWnd();
+    void ShowChangeUserNameWnd();
+    void ConfirmLogout();
+    // The tab `page` with its button selected and `url` (freed here, may be null) loaded.
+    void SkipToTab(int page, DuiLib::CControlUI* button, DuiLib::CCEFWebkitUI* webkit, CefString* url);
+    void OnAccountInvalid(std::unique_ptr<std::wstring> message, int code);
+    void JoinByLaunchLink();
+    void ShowMeetingPasswordWnd();
+    void OnAlreadyInMeeting(const JoinMeetingInfo* request);
+    void OnLinkAdvanceMeeting(const JoinMeetingInfo* request, bool inMeeting);
+    void ApplyQuestionSetting(int type, bool enable);
+    void ApplyWebinarCommand(UINT message, WPARAM wParam, LPARAM lParam);
+    void EndJoinTelemetry();
+    void DownloadCloudFiles(std::unique_ptr<std::wstring> files);
+    void CancelDownloads(std::unique_ptr<std::wstring> fileIds);
+    void ReportDownloadStatus(int event, int value);
+    // PageMessages.cpp, PageWindows.cpp
+    void OpenPageWindow(HWND& handle, HWND host, CefString* url, const std::wstring& title);
+    void ShowVoiceControlWnd();
+    void UpdateSchedule();
+    void SendWebinarChat(HLVSDK::WebinarChatMessage* record, std::wstring* text);
+    void ApplyHands(unsigned int userId, LPARAM kind);
+    void StartLiveStreamFromPage(bool closeSettings);
+    // UpdateFlow.cpp, UpdateDownload.cpp
+    // 2430: the settings menu's check (false), or the download thread's end while the progress
+    // window is open (true).
+    void OnCheckUpdateCommand(bool fromDownload);
+    void StopUpdateDownload();
+    // SubtitleWindows.cpp
+    void OnSubtitlesOn();
+    void DestroySubtitleFrames();
     // SessionToken.cpp
     void OnRefreshTokenTimer();
     // After refreshed data was taken over: the new expiry, a day when it is still past.
@@ -521,4 +593,9 @@ private:
     WorkingEndpoints m_endpoints;
     int m_nCloseFallbackCode = -1;
     bool m_bClosingAnyway = false;
+
+    // The running update download (UpdateDownload.h), shared with its thread.
+    std::shared_ptr<UpdateDownloadState> m_spUpdateDownload;
+    // Whether a subtitle window was visible when the meeting window was last hidden.
+    bool m_bRestoreSubtitleFrames = true;
 };
