@@ -183,6 +183,18 @@ TEST_F(LiveStreamTest, TheStreamStartsWhenItsStartIsLessThanTwoMinutesAway) {
             EXPECT_EQ(start->StreamKey, Utf8ToWide(kStreamKey));
             EXPECT_EQ(start->ViewUrl, L"https://watch.example/w/1");
         }
+        // Handled, the start reaches the engine with the three addresses (the key recorded
+        // only as given); a zero start flag stops the stream.
+        AnswerLive(1, 60);
+        fake::ClearCalls();
+        main.frame.onCustomLiveStreamMenuClicked();
+        ASSERT_TRUE(
+            main.Until([] { return fake::CallCount("livestream.StartLiveStreamWithSteamingURL") == 1; }));
+        EXPECT_EQ(fake::LastCall("livestream.StartLiveStreamWithSteamingURL")->arguments,
+                  "rtmp://push.example/app?auth=x,***,https://watch.example/w/1");
+        PostMessageW(main.Handle(), WM_UI_STOP_LIVE, 0, 0);
+        ASSERT_TRUE(main.Until([] { return fake::CallCount("livestream.StopLiveStream") == 1; }));
+
         // The engine reports the stream: shown to the host and on the participants page.
         const int browser = OpenParticipants(main);
         ASSERT_NE(browser, 0);

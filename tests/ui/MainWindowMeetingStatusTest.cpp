@@ -231,8 +231,14 @@ TEST_F(MeetingFlowTest, AnEndByTheHostShowsItsNoticeAndTheEndClearsTheMeeting) {
         gdata::GlobalData::getInstance().setLiveStreaming(true);
         main.frame.RoomSystemCallOuts().push(H323CallRecord(L"Room", L"10.0.0.9", L"", 1));
 
+        std::wstring notice;
+        main.driver.WhenModal(L"EndMeetingByHostWnd", [&](uitest::UiWindow& window) {
+            notice = window.Text(L"content_label");
+            EXPECT_TRUE(window.Click(L"yes_btn"));
+        });
         fake::RaiseMeetingStatus(7, 2);
-        EXPECT_TRUE(UntilQueued(main, WM_UI_END_BY_HOST));
+        ASSERT_TRUE(main.Until([&] { return !notice.empty(); }));
+        EXPECT_EQ(notice, L"会议已被主持人结束");
         ASSERT_TRUE(main.Until([] { return !Current().namesMeeting(); }));
         Settle(main);
         EXPECT_TRUE(toasts.texts.empty());

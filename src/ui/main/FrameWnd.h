@@ -442,6 +442,9 @@ private:
     void OnLinkAdvanceMeeting(const JoinMeetingInfo* request, bool inMeeting);
     void ApplyQuestionSetting(int type, bool enable);
     void ApplyWebinarCommand(UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_UI_STOP_LIVE: a non-zero `start` starts the record's live stream (heap, freed here),
+    // zero stops the running one.
+    void ApplyLiveStreamCommand(WPARAM start, LPARAM lParam);
     void EndJoinTelemetry();
     void DownloadCloudFiles(std::unique_ptr<std::wstring> files);
     void CancelDownloads(std::unique_ptr<std::wstring> fileIds);

@@ -255,6 +255,12 @@ void CFrameWnd::HandleUIMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL
         case WM_UI_CREATE_SUBTITLE_FRAMES:
             CreateMeetingFloatUI();
             break;
+        case WM_UI_STOP_LIVE:
+            ApplyLiveStreamCommand(wParam, lParam);
+            break;
+        case WM_UI_END_BY_HOST:
+            ShowEndMeetingByHostWnd();
+            break;
         default:
             FreeBlockPayload(message, wParam, lParam);
             break;

@@ -19,6 +19,7 @@
 #include "ui/dialogs/WindowShape.h"
 #include "ui/dialogs/WndCloseCode.h"
 #include "ui/main/FrameWnd.h"
+#include "ui/main/LiveStreamInfo.h"
 #include "win32/Win32.h"
 
 namespace {
@@ -193,6 +194,17 @@ void CFrameWnd::ApplyWebinarCommand(UINT message, WPARAM wParam, LPARAM lParam) 
             webinar->DisallowPanelistStartVideo();
     }
     // The attendees' chat permission has no operation of the engine's controller.
+}
+
+void CFrameWnd::ApplyLiveStreamCommand(WPARAM start, LPARAM lParam) {
+    std::unique_ptr<LiveStreamInfo> stream(reinterpret_cast<LiveStreamInfo*>(lParam));
+    if (m_pMeetingServiceMgr == nullptr)
+        return;
+    if (start == 0)
+        m_pMeetingServiceMgr->StopLiveStream();
+    else if (stream)
+        m_pMeetingServiceMgr->StartLiveStreamWithSteamingURL(
+            {stream->PushUrl, stream->StreamKey, stream->ViewUrl});
 }
 
 void CFrameWnd::EndJoinTelemetry() {
