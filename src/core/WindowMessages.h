@@ -128,3 +128,28 @@ constexpr UINT WM_UI_DOWNLOAD_CLOUD_FILES = 2474;  // wParam heap std::wstring: 
 constexpr UINT WM_UI_RUN_PAGE_JS = 2475;           // wParam heap std::wstring: a script for the file page
 constexpr UINT WM_UI_CANCEL_DOWNLOAD = 2476;       // wParam heap std::wstring: ids split by "," (0: all)
 constexpr UINT WM_UI_DOWNLOAD_STATUS = 2477;       // wParam event, lParam its value
+
+// ---- The main window's page, command, update and subtitle messages -----------------------
+// Contact block, no payload: toasts of the contact page.
+constexpr UINT WM_CONTACT_SYNC_COMPLETE = 2324;
+constexpr UINT WM_CONTACT_SYNC_FAILED = 2325;
+constexpr UINT WM_CONTACT_INVALID_JSON = 2326;
+// User-interface commands.
+constexpr UINT WM_UI_OPEN_FOLDER = 2440;             // wParam heap std::wstring folder, lParam heap question
+constexpr UINT WM_UI_DOWNLOAD_DONE = 2448;           // the update package is complete (automatic check)
+constexpr UINT WM_UI_UPDATE_CHECKED = 2452;          // the version check's reply is in the update record
+constexpr UINT WM_UI_SHOW_DOWNLOAD_PROGRESS = 2453;  // lParam 1 when the package is already complete
+constexpr UINT WM_UI_UNMUTE_SELF = 2455;             // wParam user id
+constexpr UINT WM_UI_STOP_LIVE = 2482;  // wParam start flag, lParam heap LiveStreamInfo
+constexpr UINT WM_UI_END_BY_HOST = 2492;
+constexpr UINT WM_UI_SUBTITLE_OFF = 2493;  // the meeting ended
+constexpr UINT WM_UI_SUBTITLE_ON = 2494;   // the user is in the meeting
+constexpr UINT WM_UI_MEETING_JOINED = 2495;
+constexpr UINT WM_UI_CREATE_SUBTITLE_FRAMES = 2496;
+// The meeting engine's meeting window, as the hook reports it (wParam the window).
+constexpr UINT WM_SUBTITLE_MEETING_WND_MOVED = 2625;
+constexpr UINT WM_SUBTITLE_MEETING_WND_SIZED = 2626;
+constexpr UINT WM_SUBTITLE_MEETING_WND_SHOWN = 2627;
+constexpr UINT WM_SUBTITLE_MEETING_WND_CREATED = 2628;
+constexpr UINT WM_SUBTITLE_MEETING_WND_DESTROYED = 2629;
+constexpr UINT WM_SUBTITLE_MEETING_WND_POS_CHANGED = 2636;

@@ -50,7 +50,8 @@ void CH323CallManager::clear() {
          << " end";
 }
 
-bool CH323CallManager::DialNext(HLVSDK::IMeetingH323Helper* helper) {
+bool CH323CallManager::DialNext(HLVSDK::IMeetingH323Helper* helper,
+                                const std::function<void(const H323CallRecord&)>& onDropped) {
     if (calling_)
         return true;
     while (size() > 0) {
@@ -71,6 +72,8 @@ bool CH323CallManager::DialNext(HLVSDK::IMeetingH323Helper* helper) {
         }
         calling_ = false;
         pop();
+        if (onDropped)
+            onDropped(record);
     }
     return false;
 }

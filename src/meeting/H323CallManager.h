@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -53,9 +54,10 @@ public:
 
     // Dials the oldest record through the engine's H.323 helper unless a call-out is in
     // progress. Records without a name or an address, and records the engine refuses (no
-    // status would follow), are logged and dropped, and the next one is tried. True when a
-    // call-out is now in progress.
-    bool DialNext(HLVSDK::IMeetingH323Helper* helper);
+    // status would follow), are logged and dropped, each handed to `onDropped` when given,
+    // and the next one is tried. True when a call-out is now in progress.
+    bool DialNext(HLVSDK::IMeetingH323Helper* helper,
+                  const std::function<void(const H323CallRecord&)>& onDropped = {});
 
     // The engine's call-out status: any status but ringing ends the call-out in progress and
     // drops its record. True when records remain, i.e. the next one is due. Without a

@@ -221,8 +221,11 @@ bool CMeetingServiceMgr::Join(int64_t meetingNumber, bool audioOff, bool videoOf
                               const wchar_t* password) {
     if ((!created_ && !Init()) || !meetingService_)
         return false;
-    if (IsInMeeting(false))
-        return true;
+    // Nothing was joined: the caller's pending request must not wait for this meeting.
+    if (IsInMeeting(false)) {
+        LOGI << "JoinMeeting: a meeting already runs";
+        return false;
+    }
     HLVSDK::JoinParam param;
     param.userType = HLVSDK::USER_TYPE_SIGNED_IN;
     param.meetingNumber = static_cast<uint64_t>(meetingNumber);

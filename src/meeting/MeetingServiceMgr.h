@@ -73,6 +73,7 @@ public:
     // audioOff / videoOff: what the meeting asks; muteOnJoin / videoOffOnJoin: the user's own
     // settings read just before. A meeting that asks for muted audio or video turns the setting
     // on; only a join of type 1 turns a set option off for a meeting that does not ask for it.
+    // False, touching nothing, while a meeting already runs.
     bool Join(int64_t meetingNumber, bool audioOff, bool videoOff, bool muteOnJoin, bool videoOffOnJoin,
               const std::wstring& displayName, int joinType, const wchar_t* password);
     // As Join; the switching-off branch needs start mode 0. The settings are applied even when

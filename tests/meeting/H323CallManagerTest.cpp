@@ -122,6 +122,26 @@ TEST_F(H323CallOutTest, DevicesAreCalledOneAfterAnotherAndUnusableOrRefusedOnesA
                                                           "2 Room F", "1 Room F"}));
 }
 
+TEST_F(H323CallOutTest, EachDroppedRecordIsHandedOverInItsTurn) {
+    queue_.push(H323CallRecord(L"", L"192.0.2.11", L"", 1));
+    queue_.push(H323CallRecord(L"Room C", L"", L"", 1));
+    queue_.push(H323CallRecord(L"Room D", L"room-d.example", L"", 2));
+    queue_.push(H323CallRecord(L"Room E", L"192.0.2.14", L"", 2));
+    std::vector<std::wstring> dropped;
+    const auto note = [&](const H323CallRecord& record) {
+        dropped.push_back(record.deviceName + L"|" + record.deviceAddress);
+    };
+    EXPECT_TRUE(queue_.DialNext(meeting_->GetH323Helper(), note));
+    EXPECT_EQ(dropped, (std::vector<std::wstring>{L"|192.0.2.11", L"Room C|", L"Room D|room-d.example"}));
+    EXPECT_EQ(queue_.front().deviceName, L"Room E");
+    // Without a helper every record is dropped, each handed over.
+    queue_.clear();
+    dropped.clear();
+    queue_.push(H323CallRecord(L"Room F", L"192.0.2.15", L"", 1));
+    EXPECT_FALSE(queue_.DialNext(nullptr, note));
+    EXPECT_EQ(dropped, std::vector<std::wstring>{L"Room F|192.0.2.15"});
+}
+
 TEST_F(H323CallOutTest, FailuresMoveOnAndAStatusWithoutACallOutDropsNothing) {
     fake::SetCalloutSequence({HLVSDK::H323_CALLOUT_RINGING, HLVSDK::H323_CALLOUT_TIMEOUT});
     queue_.push(H323CallRecord(L"Room A", L"192.0.2.10", L"", 1));

@@ -112,9 +112,9 @@ TEST_F(MeetingOperationsTest, JoinByNumberWithPasswordAndWhileInAMeeting) {
     EXPECT_TRUE(sink_.Heard("onMeetingStatusChanged(3,0)"));
     EXPECT_EQ(meeting_->GetMeetingInfo()->GetMeetingNumber(), 123456789012u);
 
-    // In a meeting a join answers true and touches nothing but the status query.
+    // In a meeting a join joins nothing, says so, and touches nothing but the status query.
     fake::ClearCalls();
-    EXPECT_TRUE(meeting_->Join(42, true, true, false, false, L"Ann", 1, nullptr));
+    EXPECT_FALSE(meeting_->Join(42, true, true, false, false, L"Ann", 1, nullptr));
     for (const fake::Call& call : fake::Calls())
         EXPECT_EQ(call.operation, "meeting.GetMeetingStatus");
 

@@ -2,12 +2,12 @@
 
 #include <json/writer.h>
 
-#include <condition_variable>
 #include <map>
 #include <mutex>
 
 #include "support/AccountEndpoints.h"
 #include "support/JsonBody.h"
+#include "support/RequestLog.h"
 
 namespace testsupport {
 
@@ -31,13 +31,12 @@ Json::Value Merged(Json::Value base, const Json::Value& changes) {
 
 struct SessionEndpoints::State {
     mutable std::mutex mutex;
-    mutable std::condition_variable changed;
     std::string prefix;
     Json::Value user = Json::Value(Json::objectValue);
     TokenAnswer verify;
     TokenAnswer refresh;
     std::map<std::string, Reply> answers;
-    std::map<std::string, std::vector<RecordedRequest>> requests;
+    RequestLog requests;
 
     Reply AnswerToken(const TokenAnswer& answer, const Json::Value& body) const {
         switch (answer.kind) {
@@ -73,9 +72,8 @@ SessionEndpoints::SessionEndpoints(TestService& service, std::string prefix)
             auto state = weak.lock();
             if (!state)
                 return Reply::Status(503);
+            state->requests.Add(path, request);
             std::lock_guard<std::mutex> lock(state->mutex);
-            state->requests[path].push_back(request);
-            state->changed.notify_all();
             if (path == kVerifyPath)
                 return state->AnswerToken(state->verify, ParseJsonObject(request.body));
             if (path == kRefreshPath)
@@ -109,9 +107,7 @@ void SessionEndpoints::Answer(const std::string& path, Reply reply) {
 }
 
 std::vector<RecordedRequest> SessionEndpoints::Requests(const std::string& path) const {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    auto found = state_->requests.find(path);
-    return found != state_->requests.end() ? found->second : std::vector<RecordedRequest>();
+    return state_->requests.Requests(path);
 }
 
 std::vector<TokenRequest> SessionEndpoints::TokenRequests(const std::string& path) const {
@@ -134,11 +130,7 @@ std::size_t SessionEndpoints::Count(const std::string& path) const {
 
 bool SessionEndpoints::WaitFor(const std::string& path, std::size_t count,
                                std::chrono::milliseconds timeout) const {
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    return state_->changed.wait_for(lock, timeout, [&] {
-        auto found = state_->requests.find(path);
-        return found != state_->requests.end() && found->second.size() >= count;
-    });
+    return state_->requests.WaitFor(path, count, timeout);
 }
 
 Json::Value SessionEndpoints::LoginData(const Json::Value& user, const std::string& encryptedMobile,

@@ -73,6 +73,9 @@ TEST_F(MainWindowTest, ThePausedNoticeLogsOutWhenAcceptedAndOnlyThen) {
 
     // Accepted: the stored user is forgotten and the sign-in ends.
     uitest::ProgramRun run = RunOne([&](MainSession& main) {
+        // The sign-in stores the user again: it is over before the notice.
+        ASSERT_TRUE(main.Until([&] { return main.SignedIn(); }));
+        ASSERT_TRUE(net::WaitForIdleRequests(10s));
         main.driver.WhenModal(L"ConfirmWnd",
                               [](UiWindow& notice) { EXPECT_TRUE(notice.Click(L"accept_btn")); });
         PostMessageW(main.Handle(), WM_UI_MULTIMEDIA_PAUSED, 0, 0);

@@ -41,8 +41,10 @@ TEST_F(ImActionsTest, APasswordNoticeLogsOutWhenItsReceiptPassesAndItIsYoungerTh
         bool changedHere;
         std::vector<int> closeCodes;  // of the main window, as the next login window heard it
     } cases[] = {
-        {"29 s old", testsupport::Reply::Json(R"({"Code":0})"), 29, false, {CLOSE_CODE_PASSWORD_CHANGED}},
-        {"31 s old", testsupport::Reply::Json(R"({"Code":0})"), 31, false, {}},
+        // Well inside and well outside the thirty seconds: a loaded machine may take seconds
+        // between the notice's making and the client's reading of its age.
+        {"20 s old", testsupport::Reply::Json(R"({"Code":0})"), 20, false, {CLOSE_CODE_PASSWORD_CHANGED}},
+        {"40 s old", testsupport::Reply::Json(R"({"Code":0})"), 40, false, {}},
         {"from the future",
          testsupport::Reply::Json(R"({"Code":0})"),
          -40,

@@ -188,6 +188,8 @@ TEST_F(ImNoticesTest, APauseOutsideAMeetingEndsTheRingingAndTheSignInOnlyForThis
         ASSERT_TRUE(main.Until([&] { return session.getLoginInfo()->MultimediaPaused; }));
         Settle(main);
         EXPECT_EQ(main.driver.Find(L"ConfirmWnd").Handle(), nullptr);
+        // Lifted before the meeting ends, which would otherwise show the pause notice.
+        session.updateLoginInfo([](LoginUserInfo& user) { user.MultimediaPaused = false; });
         HLVSDK::testing::RaiseMeetingStatus(7);
         ASSERT_TRUE(main.Until([&] { return !session.getMeetingServiceMgr()->IsInMeeting(false); }));
         session.resetCurrentMeetingInfo();
@@ -197,7 +199,6 @@ TEST_F(ImNoticesTest, APauseOutsideAMeetingEndsTheRingingAndTheSignInOnlyForThis
         invitation["Action"] = 0;
         invitation["MeetingId"] = "m-9";
         invitation["MeetingNo"] = 9;
-        session.updateLoginInfo([](LoginUserInfo& user) { user.MultimediaPaused = false; });
         main.driver.WhenModal(L"HLV_RingWnd", [&](UiWindow& ring) {
             main.AcceptNextNotice(notice);
             Deliver(main, pause);

@@ -166,8 +166,10 @@ TEST_F(InvitationsTest, AnAcceptedInvitationBecomesThePendingJoinOrStartWithoutA
             });
             EXPECT_EQ(name, L"王小明 \U0001F600");
             EXPECT_EQ(topic, L"季度评审 \U0001F4C8");
+            // Taken out before it runs: the start or join itself, and the answer its meeting
+            // sends once entered, are the meeting handling's.
             MSG posted;
-            ASSERT_TRUE(PeekMessageW(&posted, main.Handle(), entry.posted, entry.posted, PM_NOREMOVE));
+            ASSERT_TRUE(PeekMessageW(&posted, main.Handle(), entry.posted, entry.posted, PM_REMOVE));
             EXPECT_EQ(posted.wParam, entry.action == 1 ? static_cast<WPARAM>(81234567890) : 0u);
 
             const JoinMeetingInfo pending = gdata::GlobalData::getInstance().getJoinMeetingInfo2();

@@ -10,6 +10,7 @@
 #include "cef/testing/CefTesting.h"
 #include "support/JsonBody.h"
 #include "ui/MainWindowFixture.h"
+#include "ui/MainWindowPages.h"
 #include "win32/WindowPlacement.h"
 
 namespace {
@@ -17,32 +18,14 @@ namespace {
 using testsupport::SessionEndpoints;
 using uitest::MainSession;
 using uitest::MainWindowTest;
+using uitest::PageRequests;
+using uitest::PagesLoaded;
+using uitest::ScriptsRun;
 using uitest::UiWindow;
+using uitest::Webkit;
 using namespace std::chrono_literals;
 
 const wchar_t* const kTabs[] = {L"meeting_ie", L"contact_ie", L"schedule_ie", L"file_ie"};
-
-DuiLib::CCEFWebkitUI* Webkit(MainSession& main, LPCTSTR name) {
-    return main.window.ControlAs<DuiLib::CCEFWebkitUI>(name, L"WKEWebkit");
-}
-
-// Waits until every browser of the window is made and done loading its page (or failing
-// to), and the window has handled what the loads posted.
-bool PagesLoaded(MainSession& main) {
-    const bool loaded = main.Until([&] {
-        for (LPCTSTR name : {L"im", L"meeting_ie", L"contact_ie", L"schedule_ie", L"file_ie"}) {
-            DuiLib::CCEFWebkitUI* webkit = Webkit(main, name);
-            if (webkit == nullptr || webkit->GetBrowserIdentifier() == 0)
-                return false;
-            CefRefPtr<CefBrowser> browser = cef::testing::FindBrowser(webkit->GetBrowserIdentifier());
-            if (!browser || browser->IsLoading())
-                return false;
-        }
-        return true;
-    });
-    main.Until([] { return false; }, 200ms);
-    return loaded;
-}
 
 // Which of the tab browsers and panels are visible, as one text: "meeting_ie wolcome_page ...".
 std::wstring Shown(MainSession& main) {
@@ -53,20 +36,6 @@ std::wstring Shown(MainSession& main) {
             shown += (shown.empty() ? L"" : L" ") + std::wstring(name);
     }
     return shown;
-}
-
-size_t PageRequests(const testsupport::TestService& service, const std::string& path) {
-    size_t count = 0;
-    for (const auto& request : service.Requests())
-        count += request.method == "GET" && request.path == path ? 1 : 0;
-    return count;
-}
-
-std::vector<std::wstring> ScriptsRun(DuiLib::CCEFWebkitUI* webkit) {
-    std::vector<std::wstring> scripts;
-    for (const auto& script : cef::testing::ExecutedScripts(webkit->GetBrowserIdentifier()))
-        scripts.push_back(script.code);
-    return scripts;
 }
 
 TEST_F(MainWindowTest, ThePortalMakesItsFiveBrowsersAtThePagesOfTheWebBase) {

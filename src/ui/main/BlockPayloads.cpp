@@ -7,6 +7,7 @@
 #include "cef/String.h"
 #include "core/SessionRecords.h"
 #include "meetingsdk/ChatController.h"
+#include "ui/main/LiveStreamInfo.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ enum class Payload {
     JsonValue,      // Json::Value*
     JoinRecord,     // JoinMeetingInfo*
     WebinarChat,    // HLVSDK::WebinarChatMessage*
+    LiveStream,     // LiveStreamInfo*
 };
 
 struct Entry {
@@ -50,13 +52,12 @@ constexpr Entry kPayloads[] = {
     {2474, Payload::WideString, Payload::None},        // cloud files to download
     {2475, Payload::WideString, Payload::None},        // a script for the file tab
     {2476, Payload::WideString, Payload::None},        // downloads to cancel
+    {2482, Payload::None, Payload::LiveStream},        // live stream to start
     {2484, Payload::JoinRecord, Payload::None},        // early start by link
     {2486, Payload::None, Payload::WideString},        // fraud warning
     {2490, Payload::JsonValue, Payload::None},         // take-over question
     {2491, Payload::WideString, Payload::None},        // notice
 };
-// Not in the table, as no sender of this build posts it yet: the live-stream record of 2482.
-// Its handler frees it.
 
 void Free(Payload kind, uintptr_t value) {
     if (value == 0)
@@ -81,6 +82,9 @@ void Free(Payload kind, uintptr_t value) {
             break;
         case Payload::WebinarChat:
             delete reinterpret_cast<HLVSDK::WebinarChatMessage*>(value);
+            break;
+        case Payload::LiveStream:
+            delete reinterpret_cast<LiveStreamInfo*>(value);
             break;
     }
 }

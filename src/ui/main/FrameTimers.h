@@ -10,3 +10,4 @@ constexpr UINT_PTR kNetQualityTimer = 7111;      // 10000 ms in a meeting: the c
 // The close that waits for the engine's log-out or the meeting's end happens anyway when
 // this one fires (the setting "Session.CloseWaitSeconds").
 constexpr UINT_PTR kCloseFallbackTimer = 7112;
+constexpr UINT_PTR kScheduleRefreshTimer = 7113;  // 1500 ms, once: the schedule page after a meeting starts or ends

@@ -22,6 +22,7 @@
 #include "net/BusinessLogic.h"
 #include "net/HttpRequest.h"
 #include "net/TlsClientContext.h"
+#include "ui/dialogs/MeetingPasswordWnd.h"
 #include "ui/dialogs/NetworkDetectioTool.h"
 #include "ui/dialogs/PreMeetingSetFrame.h"
 #include "ui/dialogs/SignInToPromptWnd.h"
@@ -85,7 +86,11 @@ CFrameWnd::~CFrameWnd() {
     if (m_pAuthServiceMgr != nullptr)
         m_pAuthServiceMgr->SetEvent(nullptr);
     m_pTrayMenu.reset();
+    ReleaseParticipantsWnd();
     DestroyOfflineTips();
+    StopUpdateDownload();
+    DestroySubtitleFrames();
+    delete m_pMeetingPasswordWnd;
     if (m_hUserStatusMutex != nullptr)
         CloseHandle(m_hUserStatusMutex);
     m_mapUserStatus.clear();
@@ -224,6 +229,7 @@ LRESULT CFrameWnd::OnClose(UINT message, WPARAM wParam, LPARAM, BOOL& handled) {
     }
     if (code == CLOSE_CODE_SIGNED_IN_ELSEWHERE)
         dbhelper::GetInstance().deleteLocalUser();
+    StopUpdateDownload();
     if (!m_bClosingAnyway && m_pMeetingServiceMgr != nullptr && m_pMeetingServiceMgr->IsInMeeting(false)) {
         // The window closes with the code once the meeting has ended.
         m_pMeetingServiceMgr->LeaveMeeting();
@@ -236,7 +242,7 @@ LRESULT CFrameWnd::OnClose(UINT message, WPARAM wParam, LPARAM, BOOL& handled) {
     for (HWND* child :
          {&m_hRingWnd, &m_hIndividualPageWnd, &m_hMyMeetingWnd, &m_hMeetingDetailsWnd, &m_hParticipantsWnd,
           &m_hDownloadTipsWnd, &m_hOpenFolderConfirmWnd, &m_hAboutUsWnd, &m_hVoiceWnd, &m_hUpdateLoadingWnd,
-          &m_hAccountWnd, &m_hQuestionWnd, &m_hLiveStreamWnd, &m_hPausedNoticeWnd})
+          &m_hAccountWnd, &m_hQuestionWnd, &m_hLiveStreamWnd, &m_hPausedNoticeWnd, &m_hQVaultRegisterWnd})
         CloseWindowByHandle(*child);
     CloseOfflineTips();
     CloseSignInPrompt();
@@ -246,13 +252,14 @@ LRESULT CFrameWnd::OnClose(UINT message, WPARAM wParam, LPARAM, BOOL& handled) {
 void CFrameWnd::Logout(int closeCode) {
     m_nLogoutCode = closeCode;
     LOGI << "logout code : " << closeCode;
+    StopUpdateDownload();
     m_bImLoginStarted = false;
     RunWebkitScript(m_pMeetingWke, L"clearStorage()");
     for (HWND* child :
          {&m_hRingWnd, &m_hIndividualPageWnd, &m_hMyMeetingWnd, &m_hMeetingDetailsWnd, &m_hParticipantsWnd,
           &m_hPersonalInfoWnd, &m_hSettingMenuWnd, &m_hConfirmWnd, &m_hOpenFolderConfirmWnd,
           &m_hDownloadTipsWnd, &m_hUpdateLoadingWnd, &m_hAboutUsWnd, &m_hVoiceWnd, &m_hAccountWnd,
-          &m_hQuestionWnd, &m_hLiveStreamWnd, &m_hSessionNoticeWnd})
+          &m_hQuestionWnd, &m_hLiveStreamWnd, &m_hSessionNoticeWnd, &m_hQVaultRegisterWnd})
         CloseWindowByHandle(*child);
     CloseSignInPrompt();
 

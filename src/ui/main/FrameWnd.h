@@ -14,7 +14,9 @@
 // Timers, Tray, Controls (left bar), HeaderPopups, OfflineNotice, PortalTabs with WebkitCalls
 // (the browser controls), SessionToken, UserOptions, EngineAuth, DialogOpeners; and one file
 // per block of the dispatcher or engine interface: PageMessages, IMChannel, UICommands,
-// SubtitleWindows, MeetingEvents, MeetingStart, ParticipantStatus, UpdateFlow, ExternalPages.
+// SubtitleWindows, MeetingEvents, MeetingStart, ParticipantStatus, UpdateFlow, ExternalPages
+// (PageWindows, UIMeetingCommands, UIFileCommands, UpdateDownload and ChatSaving beside them;
+// MeetingStatus, CallOuts and LiveStream beside MeetingStart).
 // A block message that its file does not act on yet only has its payload freed
 // (BlockPayloads.h).
 
@@ -47,6 +49,12 @@ class CNetworkDetectioTool;
 class PreMeetingSetFrame;
 class MeetingSubtitleFrame;
 class MeetingSubtitlePopFrame;
+class CefString;
+struct UpdateDownloadState;
+struct JoinMeetingInfo;
+namespace HLVSDK {
+struct WebinarChatMessage;
+}
 
 namespace DuiLib {
 class CCEFWebkitUI;
@@ -62,7 +70,7 @@ struct UpdateInfo {
     std::wstring Version;
     bool ForcedUpgrade = false;
     std::wstring ReleaseNotes;
-    std::wstring InstallerPath;  // the temporary folder followed by Name
+    std::wstring InstallerPath;  // the private temporary folder followed by Name cut to a safe leaf
 };
 
 // The main window's own message: lParam a heap std::function that a worker thread built
@@ -229,16 +237,77 @@ public:
     void HandleSubtitleLineMessage(UINT message, WPARAM wParam, LPARAM lParam);            // 2724
 
     // ---- Meeting start and join (MeetingStart.cpp) ----
+    // Starts or joins the meeting of the session's pending request; a refusal clears it.
     void JoinMeeting();
-    bool StartMeeting(int64_t meetingNumber);
-    void StartMeeting();
-    void CallOutNextRoomSystem();
+    // The enterprise's admission check (blocking): true when the user may join; the
+    // backend's "Message" goes to `message`. No reply admits.
+    bool JoinMeetingLimit(int64_t meetingNumber, const std::wstring& meetingId, std::wstring& message);
+    bool StartMeeting(int64_t meetingNumber);  // false when the engine refused
+    void StartMeeting();                       // an instant meeting
+    void QuitMeeting();                        // leaves without ending the meeting
+    // ---- Meeting status (MeetingStatus.cpp) ----
+    // "v22/meeting/get" for the meeting in progress: its live and 1080p flags and subtitles.
+    void RequestMeetingInfo();
+    void ShowEndMeetingByHostWnd();
+    // ---- Room-system call-outs and live streaming (CallOuts.cpp, LiveStream.cpp) ----
+    void CallOutNextRoomSystem();  // WM_H323_CALLOUT: dials the first queued device
+    // The room systems waiting to be called out (the IM call-out request fills the queue).
+    CH323CallManager& RoomSystemCallOuts() { return m_H323CallManager; }
+    // explicitRequest: 1 when a user or the backend asked to start the stream, 0 when the
+    // meeting was just entered. liveId is not used.
+    void RequestLiveStreamingInfo(const std::wstring& meetingId, const std::wstring& liveId, bool withLive,
+                                  int explicitRequest, bool createLiveFailed);
+    // ---- In-meeting events (MeetingEvents.cpp) ----
+    // Posts `message` with `json` (heap, taken over) to the participants window, or frees the
+    // JSON when that window is closed.
+    void PostToParticipantsWnd(UINT message, Json::Value* json);
 
     // ---- Participant status reports (ParticipantStatus.cpp) ----
+    // This client reports the participants' changes: it holds the smallest or largest user id.
+    bool isMyUserIdMinOrMax();
+    // Records the status line of `userId` (flags from `info`, 0 without) and sends at once.
+    void collectUserStatus(unsigned int userId, HLVSDK::IUserInfo* info, int type);
     void postUserStatus();
-    // The worst of the six connection qualities: 1 with the notice's text, else 0.
+    // A snapshot of every participant (asked for over IM); nothing outside a known meeting.
+    void reportMeetingUserStatus();
+    void reportHostChange();  // the host changed to this client
+    // The worst of the six connection qualities: 1 with the notice's text, else 0 (also
+    // outside a meeting).
     int checkNetworkQuality(std::wstring& text);
 
+private:
+    // MeetingStart.cpp
+    bool MeetingAccountReady() const;  // the meeting account is logged in, with a manager
+    void SaveJoinSettings();           // the engine's own join settings, before a start or join
+    // MeetingStatus.cpp
+    void OnInMeeting(JoinMeetingInfo& current);
+    void OnMeetingFailed(int result);
+    void OnMeetingEnded(int result);
+    void OnMeetingEndReported(const JoinMeetingInfo& current);
+    void RestoreJoinSettings();
+    void ArmNetQualityTimer();
+    void StopNetQualityTimer();
+    // Closes the participants window, the live-stream window and the check-in prompt; with
+    // `withFraudNotice` the fraud-detect notice too.
+    void CloseMeetingWindows(bool withFraudNotice);
+    void ReleaseParticipantsWnd();  // the participants window object, closed first when open
+    // MeetingEvents.cpp
+    void OpenParticipantsWnd();
+    bool ParticipantsWndOpen();  // forgets the handle of a window the user closed
+    // Posts `message` to the participants window when it is open (no heap payload).
+    void PostToOpenParticipantsWnd(UINT message, WPARAM wParam, LPARAM lParam);
+    // Posts a heap copy of `text` to the participants window when it is open.
+    void PostTextToParticipantsWnd(UINT message, const std::wstring& text, LPARAM lParam);
+    // The participant as the pages describe it; `withHost` adds "IsHost".
+    Json::Value UserObject(unsigned int userId, HLVSDK::IUserInfo* info, bool withEmail, bool withHost);
+    // LiveStream.cpp
+    static void OnLiveStreamUrls(HWND frame, int explicitRequest, int status, const Json::Value& reply);
+    void OpenLiveStreamSettings();
+
+    int m_nLastMeetingStatus = 0;       // the last of 3, 6 and 7 seen (11 is not kept)
+    bool m_bNetQualityTimerOn = false;  // timer 7111 is armed
+
+public:
     // ---- IM channel (IMChannel.cpp, IMActions.cpp, Invitations.cpp, IMNotices.cpp,
     //      SubtitleSharing.cpp) ----
     // Logs the signed-in user into IM through the IM page, once per sign-in.
@@ -262,13 +331,7 @@ public:
     // The newest subtitle line to the meeting's IM group; a line or subtitle settings from it.
     void SendSubtitleToIMGroup();
     void onIMSubtitleMessage(const std::wstring& text);
-    // Operations of the meeting and page concerns that the IM actions use (IMNeighbours.cpp
-    // until the files of those concerns hold them).
-    void QuitMeeting();
-    bool JoinMeetingLimit(int64_t meetingNumber, const std::wstring& meetingId, std::wstring& refusal);
-    void reportMeetingUserStatus();
-    void RequestLiveStreamingInfo(const std::wstring& meetingId, const std::wstring& liveId, bool withLive,
-                                  int explicitRequest, bool createLiveFailed);
+    // Loads the participants window's page again (not for the host; PageMessages.cpp).
     void ReloadParticipantsWnd();
 
 private:
@@ -293,11 +356,47 @@ private:
     int64_t m_nRingingMeetingNo = 0;
 
 public:
-    // ---- Update flow (UpdateFlow.cpp) ----
-    void checkUpdate();
+    // ---- Page messages (PageMessages.cpp, PageWindows.cpp) ----
+    // The page's user information: a new cloud-drive binding closes the registration window
+    // and reloads the file tab.
+    void H5NotifyUpdateUserInfoHandler(std::string json);
+    void LoadPageUrl(DuiLib::CCEFWebkitUI* webkit, const std::wstring& url);
 
-    // ---- External pages (ExternalPages.cpp) ----
+    // ---- Update flow (UpdateFlow.cpp, UpdateDownload.cpp) ----
+    void checkUpdate();
+    // The version check's reply, on the window's thread.
+    void pauseUpdateInfo();
+    // A stored package whose MD5 matches is offered at once; otherwise the download starts.
+    void downloadNewPackage();
+    // Asks the user to update (the package complete or not); true when the user chose to.
+    bool onDownloadFinished(bool complete);
+    UINT showDownloadTipsWnd();
+    void showDownloadProgressWnd(bool complete);
+    // Stores the installer and closes the window with 225; the start-up loop starts it.
+    void installNewPackage(const std::wstring& path);
+
+    // ---- Subtitle windows (SubtitleWindows.cpp) ----
+    void CreateMeetingFloatUI();
+    void SyncSubtitleFrames();
+    void StartSubtitleService();
+    void StopSubtitle();
+    void ResetSubtitleSettings();
+    void HideSubtitleFrames();
+    // The page changed a subtitle setting; `kind` (heap, may be null) is freed here.
+    void H5NotifySubtitle(WPARAM wParam, std::string* kind);
+    HWND GetMeetingWindowHandle();
+    bool IsMeetingWindowVisible();
+
+    // ---- External pages and chat saving (ExternalPages.cpp, ChatSaving.cpp) ----
     void DoBtnManagementPlatform();
+    // Opens an http(s) address without a double quote in the preferred browser, else in the
+    // system's; any other address only a log line. Any thread.
+    static void OpenManagementPlatform(const std::wstring& url);
+    // The preferred installed browser's executable ("" for the system's default). Any thread.
+    static std::wstring GetDefaultBrowserPath();
+    void H5NotifyOpenLocalBrowser(const std::string& json);
+    int H5NotifyShowRegisiterqVault();
+    void saveChatMsg();
 
 private:
     // FrameWnd.cpp
@@ -323,7 +422,7 @@ private:
     static double MonitorScale();  // the main monitor's DPI / 96
     // Moves the pop-up to (x, y) at its own size and runs it, its handle kept in `handle`.
     void RunPopupAt(DuiLib::CWindowWnd& popup, HWND& handle, int x, int y);
-    // UICommands.cpp
+    // UICommands.cpp, UIMeetingCommands.cpp, UIFileCommands.cpp
     void ReloginMeetingAccount();
     // A CConfirmWnd over the window (or centred on the screen), its handle kept in `handle`
     // while it runs; its close code.
@@ -331,6 +430,40 @@ private:
     // A notice with its accept button over the window, centred on the screen, its handle kept
     // in `handle` while it runs; its close code.
     UINT RunNotice(HWND& handle, const std::wstring& content);
+    void ShowChangePasswordWnd();
+    void ShowChangeUserNameWnd();
+    void ConfirmLogout();
+    // The tab `page` with its button selected and `url` (freed here, may be null) loaded.
+    void SkipToTab(int page, DuiLib::CControlUI* button, DuiLib::CCEFWebkitUI* webkit, CefString* url);
+    void OnAccountInvalid(std::unique_ptr<std::wstring> message, int code);
+    void JoinByLaunchLink();
+    void ShowMeetingPasswordWnd();
+    void OnAlreadyInMeeting(const JoinMeetingInfo* request);
+    void OnLinkAdvanceMeeting(const JoinMeetingInfo* request, bool inMeeting);
+    void ApplyQuestionSetting(int type, bool enable);
+    void ApplyWebinarCommand(UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_UI_STOP_LIVE: a non-zero `start` starts the record's live stream (heap, freed here),
+    // zero stops the running one.
+    void ApplyLiveStreamCommand(WPARAM start, LPARAM lParam);
+    void EndJoinTelemetry();
+    void DownloadCloudFiles(std::unique_ptr<std::wstring> files);
+    void CancelDownloads(std::unique_ptr<std::wstring> fileIds);
+    void ReportDownloadStatus(int event, int value);
+    // PageMessages.cpp, PageWindows.cpp
+    void OpenPageWindow(HWND& handle, HWND host, CefString* url, const std::wstring& title);
+    void ShowVoiceControlWnd();
+    void UpdateSchedule();
+    void SendWebinarChat(HLVSDK::WebinarChatMessage* record, std::wstring* text);
+    void ApplyHands(unsigned int userId, LPARAM kind);
+    void StartLiveStreamFromPage(bool closeSettings);
+    // UpdateFlow.cpp, UpdateDownload.cpp
+    // 2430: the settings menu's check (false), or the download thread's end while the progress
+    // window is open (true).
+    void OnCheckUpdateCommand(bool fromDownload);
+    void StopUpdateDownload();
+    // SubtitleWindows.cpp
+    void OnSubtitlesOn();
+    void DestroySubtitleFrames();
     // SessionToken.cpp
     void OnRefreshTokenTimer();
     // After refreshed data was taken over: the new expiry, a day when it is still past.
@@ -463,4 +596,9 @@ private:
     WorkingEndpoints m_endpoints;
     int m_nCloseFallbackCode = -1;
     bool m_bClosingAnyway = false;
+
+    // The running update download (UpdateDownload.h), shared with its thread.
+    std::shared_ptr<UpdateDownloadState> m_spUpdateDownload;
+    // Whether a subtitle window was visible when the meeting window was last hidden.
+    bool m_bRestoreSubtitleFrames = true;
 };

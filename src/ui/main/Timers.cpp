@@ -1,5 +1,6 @@
 // The main window's timers: the participant status report, the token refresh, the join
-// that waited for a meeting's end, the connection quality, and the close that waited.
+// that waited for a meeting's end, the connection quality, the close that waited, and the
+// schedule page's refresh after a meeting started or ended.
 
 #include "core/GlobalData.h"
 #include "core/Language.h"
@@ -31,6 +32,10 @@ LRESULT CFrameWnd::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
         }
         case kCloseFallbackTimer:
             OnCloseFallback();
+            break;
+        case kScheduleRefreshTimer:
+            KillTimer(m_hWnd, kScheduleRefreshTimer);
+            PostMessage(WM_WEB_UPDATE_SCHEDULE);
             break;
         default:
             break;
