@@ -14,7 +14,10 @@
 //   Json::Value args;
 //   ASSERT_TRUE(PagesEndpoint::ParseCall(consoleLine, "Login", args));
 
+#include <cstdint>
 #include <string>
+
+#include <json/value.h>
 
 #include "support/PagesEndpoint.h"
 #include "support/TestService.h"
@@ -40,6 +43,14 @@ public:
     // One of "onIMConnect", "onIMOffline", "onIMOnline", "onIMDisconnect", "onIMLoginFail",
     // "onIMUserNotFound", "onIMLoginTimeout".
     static std::string Event(const std::string& name);
+
+    // "SendTime" as the IM service writes it: UTC+8 wall-clock time, `secondsAgo` before now.
+    static std::string SendTime(int64_t secondsAgo = 0);
+    // A meeting invitation as the IM service sends it (Action 0 asks to join, 1 to start):
+    // from "Bo" (owner-9, replies to 13900000000), topic "Review", password "pw-1", audio
+    // off, subtitles on for IM group "g-7", sent now.
+    static Json::Value Invitation(int action = 0, const std::string& meetingId = "m-7",
+                                  int64_t meetingNo = 81234567890);
 
     // `text` (UTF-8) as a JavaScript string literal.
     static std::string JsLiteral(const std::string& text);

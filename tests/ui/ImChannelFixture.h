@@ -35,13 +35,7 @@ inline std::string Utf8Json(const Json::Value& value) {
 
 // "SendTime" as the service writes it: UTC+8 wall-clock time, `secondsAgo` before now.
 inline std::string SendTime(int64_t secondsAgo) {
-    const std::time_t then = std::time(nullptr) - secondsAgo + 8 * 3600;
-    std::tm fields{};
-    gmtime_r(&then, &fields);
-    char text[64];
-    std::snprintf(text, sizeof(text), "%d-%d-%d %d:%d:%d", fields.tm_year + 1900, fields.tm_mon + 1,
-                  fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
-    return text;
+    return testsupport::ImPageEndpoint::SendTime(secondsAgo);
 }
 
 class ImChannelTest : public MainWindowTest {

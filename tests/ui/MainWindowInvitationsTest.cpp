@@ -21,25 +21,7 @@ constexpr const char* kAnswerPath = "/v22/message/inviteAnswer";
 
 Json::Value Invitation(int action = 0, const std::string& meetingId = "m-7",
                        int64_t meetingNo = 81234567890) {
-    Json::Value message;
-    message["Action"] = action;
-    message["Id"] = "inv-1";
-    message["SendTime"] = SendTime(0);
-    message["MeetingId"] = meetingId;
-    message["MeetingNo"] = static_cast<Json::Int64>(meetingNo);
-    message["MeetingType"] = 1;
-    message["UserId"] = "owner-9";
-    message["UserName"] = "Bo";
-    message["Topic"] = "Review";
-    message["StartTime"] = "2026-12-27 09:30:00";
-    message["DisableAudio"] = true;
-    message["DisableVideo"] = false;
-    message["Password"] = "pw-1";
-    message["from"] = "13900000000";
-    message["SubtitleAndSummary"]["OpenSubtitle"] = true;
-    message["SubtitleAndSummary"]["OpenSummary"] = false;
-    message["SubtitleAndSummary"]["IMGroupId"] = "g-7";
-    return message;
+    return testsupport::ImPageEndpoint::Invitation(action, meetingId, meetingNo);
 }
 
 class InvitationsTest : public ImChannelTest {
