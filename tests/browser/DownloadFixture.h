@@ -166,6 +166,10 @@ protected:
         ClearRows();
         gdata::GlobalData& session = gdata::GlobalData::getInstance();
         session.setMainWnd(nullptr);
+        // What the last downloads posted to the main window is handled (and freed) here.
+        MSG queued;
+        while (PeekMessageW(&queued, main_.Handle(), 0, 0, PM_REMOVE))
+            DispatchMessageW(&queued);
         session.releaseMeetingServiceMgr();
         CSDKHelper::CleanUp();
         HLVSDK::testing::Reset();

@@ -8,6 +8,7 @@
 #include "core/SessionRecords.h"
 #include "meetingsdk/ChatController.h"
 #include "ui/main/LiveStreamInfo.h"
+#include "win32/Win32.h"
 
 namespace {
 
@@ -41,6 +42,9 @@ constexpr Entry kPayloads[] = {
     {2177, Payload::None, Payload::NarrowString},       // user information from the page
     {2178, Payload::None, Payload::NarrowString},       // open a local browser
     {2182, Payload::None, Payload::NarrowString},       // the kind of subtitle change
+    // IM (2224-2323): the messages the IM page hands over.
+    {2224, Payload::None, Payload::BrowserString},  // messages
+    {2225, Payload::None, Payload::BrowserString},  // command messages
     // User-interface commands (2424-2523).
     {2433, Payload::None, Payload::BrowserString},     // skip to the meeting tab
     {2440, Payload::WideString, Payload::WideString},  // open folder: path, question
@@ -98,5 +102,13 @@ void FreeBlockPayload(UINT message, WPARAM wParam, LPARAM lParam) {
         Free(entry.wParam, static_cast<uintptr_t>(wParam));
         Free(entry.lParam, static_cast<uintptr_t>(lParam));
         return;
+    }
+}
+
+void DropQueuedBlockPayloads(HWND window) {
+    MSG queued;
+    for (const Entry& entry : kPayloads) {
+        while (PeekMessageW(&queued, window, entry.message, entry.message, PM_REMOVE))
+            FreeBlockPayload(queued.message, queued.wParam, queued.lParam);
     }
 }

@@ -26,6 +26,7 @@
 #include "ui/dialogs/NetworkDetectioTool.h"
 #include "ui/dialogs/PreMeetingSetFrame.h"
 #include "ui/dialogs/SignInToPromptWnd.h"
+#include "ui/main/BlockPayloads.h"
 #include "ui/main/FrameTimers.h"
 #include "win32/KernelObject.h"
 #include "win32/Mutex.h"
@@ -104,11 +105,22 @@ std::wstring CFrameWnd::GetSkinFile() {
     return L"MainFrame.xml";
 }
 
-void CFrameWnd::OnFinalMessage(HWND) {}
+void CFrameWnd::OnFinalMessage(HWND hwnd) {
+    // A reply may have been handed over while the window was being destroyed.
+    DropQueuedMessages(hwnd);
+}
+
+void CFrameWnd::DropQueuedMessages(HWND hwnd) {
+    DropQueuedPageMessages(hwnd);
+    DropQueuedTakeOverQuestions(hwnd);
+    DropQueuedBlockPayloads(hwnd);
+    MSG queued;
+    while (PeekMessageW(&queued, hwnd, WM_FRAME_APPLY_REPLY, WM_FRAME_APPLY_REPLY, PM_REMOVE))
+        std::unique_ptr<ReplyStep>(reinterpret_cast<ReplyStep*>(queued.lParam));
+}
 
 LRESULT CFrameWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    DropQueuedPageMessages(m_hWnd);
-    DropQueuedTakeOverQuestions(m_hWnd);
+    DropQueuedMessages(m_hWnd);
     handled = FALSE;
     return 0;
 }

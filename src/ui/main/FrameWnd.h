@@ -406,6 +406,9 @@ private:
     void OnCloseFallback();
     void CloseNow(int closeCode);
     void CloseSignInPrompt();
+    // Frees the payloads of the messages still queued for the window as it goes away: page
+    // messages, take-over questions, the blocks' heap payloads and handed-over reply steps.
+    void DropQueuedMessages(HWND hwnd);
     // Dispatcher.cpp
     void OnLaunchLinkReceived(const std::wstring& link);
     void OnDpiChanged(WPARAM wParam, LPARAM lParam);
