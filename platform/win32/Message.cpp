@@ -16,7 +16,8 @@ using namespace win32::detail;
 
 namespace {
 
-BOOL Enqueue(ThreadQueue& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL Enqueue(ThreadQueue& queue, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+             const Window* target = nullptr) {
     MSG posted;
     posted.hwnd = window;
     posted.message = message;
@@ -24,7 +25,7 @@ BOOL Enqueue(ThreadQueue& queue, HWND window, UINT message, WPARAM wParam, LPARA
     posted.lParam = lParam;
     posted.pt = CursorPosition();
     std::lock_guard<std::mutex> lock(queue.mutex);
-    if (queue.closed) {
+    if (queue.closed || (target && !target->acceptsPosts)) {
         SetLastError(window ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
@@ -128,7 +129,7 @@ BOOL PostMessageW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    return Enqueue(*window->queue, handle, message, wParam, lParam);
+    return Enqueue(*window->queue, handle, message, wParam, lParam, window);
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -73,6 +73,12 @@ void CollectDescendantsLocked(const Window& window, std::vector<HWND>& out) {
     }
 }
 
+// From here on a post to the window fails; what was posted before stays for its last drain.
+void ClosePosts(Window& window) {
+    std::lock_guard<std::mutex> lock(window.queue->mutex);
+    window.acceptsPosts = false;
+}
+
 template <typename Result, typename Read>
 Result ReadWindow(HWND handle, Result fallback, Read read) {
     Table& table = TheTable();
@@ -150,6 +156,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     create.dwExStyle = exStyle;
 
     if (!CallProcedure(*window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+        ClosePosts(*window);
         CallProcedure(*window, WM_NCDESTROY, 0, 0);
         Forget(window);
         return nullptr;
@@ -232,6 +239,7 @@ BOOL DestroyWindow(HWND handle) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         if (!(*it)->alive.load())
             continue;
+        ClosePosts(**it);
         CallProcedure(**it, WM_NCDESTROY, 0, 0);
         Forget(*it);
     }

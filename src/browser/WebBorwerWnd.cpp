@@ -28,7 +28,10 @@ LPCTSTR CWebBorwerWnd::GetWindowClassName() const {
     return L"WebBorwer";
 }
 
-void CWebBorwerWnd::OnFinalMessage(HWND) {}
+void CWebBorwerWnd::OnFinalMessage(HWND hwnd) {
+    // Its page may have posted between WM_DESTROY's drain and now; later posts fail.
+    DropQueuedPageMessages(hwnd);
+}
 
 std::wstring CWebBorwerWnd::GetSkinFile() {
     return L"WebBorwerWnd.xml";

@@ -38,6 +38,10 @@ struct Window {
     std::atomic<WNDPROC> proc{nullptr};
     std::atomic<bool> alive{true};         // false once destroyed: IsWindow fails from then on
     std::atomic<WPARAM> lastCloseCode{0};  // wParam of the last WM_CLOSE it received
+    // Guarded by the queue's mutex. Cleared as WM_NCDESTROY begins: a post that comes later
+    // fails (its sender keeps what it owns) instead of landing after the window's last look
+    // at its queue, where nobody would ever free what it carries.
+    bool acceptsPosts = true;
 
     // Guarded by the table's mutex.
     std::shared_ptr<const WindowClass> windowClass;

@@ -54,7 +54,11 @@ std::wstring CLoginForm::GetSkinFile() {
     return L"LoginWnd.xml";
 }
 
-void CLoginForm::OnFinalMessage(HWND) {}
+void CLoginForm::OnFinalMessage(HWND hwnd) {
+    // A page may have posted between WM_DESTROY's drain and now; later posts fail.
+    DropQueuedTakeOverQuestions(hwnd);
+    DropQueuedPageMessages(hwnd);
+}
 
 void CLoginForm::InitWindow() {
     ApplyWindowScaling(m_pm);

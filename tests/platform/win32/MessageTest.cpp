@@ -157,6 +157,28 @@ TEST(Messages, AMessageQueuedForAWindowDestroyedMeanwhileIsDropped) {
         EXPECT_FALSE(received.window == doomedWindow && received.message == kPing);
 }
 
+TEST(Messages, AWindowsLastDrainSeesEveryPostThatSucceeded) {
+    // A window frees what its queued messages carry in WM_NCDESTROY; a worker posting at that
+    // moment must either be in the drain or be told the post failed, never strand its payload.
+    std::vector<LPARAM> drained;
+    bool postFromWorkerFailed = false;
+    auto window = std::make_unique<TestWindow>();
+    ASSERT_TRUE(PostMessageW(window->hwnd(), kPing, 0, 1));
+    window->OnMessage([&](TestWindow& self, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_NCDESTROY)
+            return std::nullopt;
+        MSG queued;
+        while (PeekMessageW(&queued, self.hwnd(), kPing, kPing, PM_REMOVE))
+            drained.push_back(queued.lParam);
+        const HWND target = self.hwnd();
+        std::thread([&] { postFromWorkerFailed = !PostMessageW(target, kPing, 0, 2); }).join();
+        return std::nullopt;
+    });
+    window.reset();
+    EXPECT_EQ(drained, std::vector<LPARAM>{1});
+    EXPECT_TRUE(postFromWorkerFailed);
+}
+
 TEST(Messages, SentMessagesComeFirstThenPostedOnesInOrderThenTimers) {
     TestWindow window;
     const HWND mainWindow = window.hwnd();
