@@ -31,6 +31,7 @@ LPCTSTR CWebBorwerWnd::GetWindowClassName() const {
 void CWebBorwerWnd::OnFinalMessage(HWND hwnd) {
     // Its page may have posted between WM_DESTROY's drain and now; later posts fail.
     DropQueuedPageMessages(hwnd);
+    WindowImplBase::OnFinalMessage(hwnd);
 }
 
 std::wstring CWebBorwerWnd::GetSkinFile() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "browser/CEFWebkitUI.h"
+#include "browser/PageCalls.h"
 #include "core/ControlHelpers.h"
 #include "core/WindowMessages.h"
 #include "core/WindowScaling.h"
@@ -20,6 +21,12 @@ LPCTSTR CQuestionWnd::GetWindowClassName() const {
 
 std::wstring CQuestionWnd::GetSkinFile() {
     return L"QuestionWnd.xml";
+}
+
+void CQuestionWnd::OnFinalMessage(HWND hWnd) {
+    // A load that ended as the window went leaves its URL in the queue.
+    DropQueuedPageMessages(hWnd);
+    WindowImplBase::OnFinalMessage(hWnd);
 }
 
 DuiLib::CControlUI* CQuestionWnd::CreateControl(LPCTSTR pstrClass) {

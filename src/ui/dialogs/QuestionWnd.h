@@ -24,6 +24,7 @@ public:
     // message's URL (lParam, a heap CefString) is freed whoever's browser it names.
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
     void Notify(DuiLib::TNotifyUI& msg) override;
+    void OnFinalMessage(HWND hWnd) override;
     // "wkeWebkit" (in any case): a browser control of this window.
     DuiLib::CControlUI* CreateControl(LPCTSTR pstrClass) override;
 

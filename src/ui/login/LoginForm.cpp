@@ -58,6 +58,7 @@ void CLoginForm::OnFinalMessage(HWND hwnd) {
     // A page may have posted between WM_DESTROY's drain and now; later posts fail.
     DropQueuedTakeOverQuestions(hwnd);
     DropQueuedPageMessages(hwnd);
+    WindowImplBase::OnFinalMessage(hwnd);
 }
 
 void CLoginForm::InitWindow() {

@@ -108,6 +108,7 @@ std::wstring CFrameWnd::GetSkinFile() {
 void CFrameWnd::OnFinalMessage(HWND hwnd) {
     // A reply may have been handed over while the window was being destroyed.
     DropQueuedMessages(hwnd);
+    WindowImplBase::OnFinalMessage(hwnd);
 }
 
 void CFrameWnd::DropQueuedMessages(HWND hwnd) {
