@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "core/DefaultConfig.h"
@@ -200,6 +203,28 @@ TEST_F(LanguageTest, ShippedLanguageFilesHoldTheirTexts) {
         EXPECT_EQ(table.Lookup("HalvoDesk"), L"Halvo") << tag;
         EXPECT_FALSE(table.Lookup("SDKInitFailed").empty()) << tag;
     }
+}
+
+TEST_F(LanguageTest, ShippedLanguageFilesNameTheSameKeysEachOnce) {
+    // A key given twice silently takes its later text; a key one language lacks shows the
+    // built-in Chinese default in that language.
+    const fs::path folder = fs::path(std::getenv("HALVO_SOURCE_DIR")) / "resources" / "locales";
+    const std::regex keyPattern("<Item key=\"([^\"]+)\"");
+    std::map<std::string, std::set<std::string>> keysOf;
+    for (const char* tag : {"zh-CN", "zh-TW", "en-US"}) {
+        std::ifstream file(folder / (std::string(tag) + ".lang"));
+        std::string line;
+        while (std::getline(file, line)) {
+            std::smatch found;
+            if (std::regex_search(line, found, keyPattern)) {
+                EXPECT_TRUE(keysOf[tag].insert(found[1]).second) << tag << " names " << found[1] << " twice";
+            }
+        }
+    }
+    EXPECT_EQ(keysOf["en-US"], keysOf["zh-TW"]);
+    // Simplified Chinese leaves "StartMeeting" to its built-in texts, which differ by use.
+    keysOf["zh-CN"].insert("StartMeeting");
+    EXPECT_EQ(keysOf["zh-CN"], keysOf["zh-TW"]);
 }
 
 TEST_F(LanguageTest, DefaultConfigReadsNineCharactersAndIsCreatedByTheFirstWrite) {
