@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,14 +21,18 @@
 #include <utility>
 
 #include "core/Language.h"
+#include "net/HttpRequest.h"
 #include "support/ScratchHome.h"
 #include "win32/testing/SystemFacts.h"
 
 namespace uitest {
 
 // Loads the language file `<folder>/locales/<language>.lang` into the process's table (an
-// absent file empties it). The machine facts go back to their defaults afterwards.
+// absent file empties it). The machine facts go back to their defaults afterwards. The
+// program reads its table from reply handlers without a lock (it is written once at start),
+// so the table is only swapped while no request of the test is still being answered.
 inline void LoadLanguageFrom(const std::filesystem::path& folder) {
+    EXPECT_TRUE(net::WaitForIdleRequests(std::chrono::seconds(30)));
     win32::testing::SetModulePath((folder / "OrsenTest").wstring());
     InitConfig();
     win32::testing::ResetSystemFacts();

@@ -137,17 +137,23 @@ TEST_F(MainWindowTest, ReloadingAllTabsShowsTheWelcomePageUntilEachHasLoadedAgai
         PostMessageW(main.Handle(), WM_UI_RELOAD_TABS, 0, 0);
         ASSERT_TRUE(main.Until([&] { return main.window.IsControlVisible(L"wolcome_page"); }));
         EXPECT_EQ(Shown(main), L"wolcome_page login_loading_panel");
+        const auto pages = {"/win/meeting", "/win/contact", "/win/schedule", "/win/file"};
+        EXPECT_TRUE(main.Until([&] {
+            for (const char* page : pages) {
+                if (PageRequests(service_, page) <= before)
+                    return false;
+            }
+            return Shown(main) == L"contact_ie";
+        })) << WideToUtf8(Shown(main));
         ASSERT_TRUE(PagesLoaded(main));
-        EXPECT_EQ(Shown(main), L"contact_ie");
-        for (const char* page : {"/win/meeting", "/win/contact", "/win/schedule", "/win/file"})
+        for (const char* page : pages)
             EXPECT_EQ(PageRequests(service_, page), before + 1) << page;
 
         // The management platform is no tab: after it, the next showTab shows none of them.
         ASSERT_TRUE(main.window.Click(L"btn_manager"));
         EXPECT_EQ(Shown(main), L"contact_ie");
         PostMessageW(main.Handle(), WM_UI_RELOAD_TABS, 0, 0);
-        main.Until([] { return false; }, 100ms);
-        EXPECT_EQ(Shown(main), L"");
+        EXPECT_TRUE(main.Until([&] { return Shown(main).empty(); })) << WideToUtf8(Shown(main));
         EXPECT_EQ(main.window.Text(L"lbl_manager"), L"管理后台");
         main.Close(CLOSE_CODE_QUIT);
     });
