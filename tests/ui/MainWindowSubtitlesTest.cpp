@@ -131,6 +131,7 @@ TEST_F(MainWindowTest, TheSubtitleWindowsFollowTheMeetingWindowsShowStateAndEndW
                 ::ShowWindow(main.driver.Find(L"MeetingSubtitleFrame").Handle(), SW_HIDE);
             ::ShowWindow(meetingWindow, step.meetingShown ? SW_SHOW : SW_HIDE);
             PostShown(main, meetingWindow);
+            main.Until([&] { return Shown(main, L"MeetingSubtitleFrame") == step.barShown; });
             EXPECT_EQ(Shown(main, L"MeetingSubtitleFrame"), step.barShown);
             EXPECT_FALSE(Shown(main, L"MeetingSubtitlePopFrame"));
         }
@@ -177,7 +178,7 @@ TEST_F(MainWindowTest, TheBarDocksAgainWhenTheMeetingWindowMovesAndIgnoresOtherW
         PostShown(main, main.Handle());
         EXPECT_TRUE(Shown(main, L"MeetingSubtitleFrame"));
         PostShown(main, meetingWindow);
-        EXPECT_FALSE(Shown(main, L"MeetingSubtitleFrame"));
+        EXPECT_TRUE(main.Until([&] { return !Shown(main, L"MeetingSubtitleFrame"); }));
         ::ShowWindow(meetingWindow, SW_SHOW);
         main.Close(CLOSE_CODE_QUIT);
     });
@@ -212,7 +213,13 @@ TEST_F(MainWindowTest, TheSpeechServiceRunsForTheHostAndStopsForEveryoneElse) {
             AllowSubtitles(c.allowed);
             HLVSDK::testing::ClearCalls();
             PostMessageW(main.Handle(), WM_UI_SUBTITLE_ON, 0, 0);
-            main.Until([] { return false; }, 200ms);
+            if (c.allowed)
+                main.Until([] {
+                    return HLVSDK::testing::CallCount("hooker.Start") >= 1 &&
+                           HLVSDK::testing::CallCount("rawaudio.Subscribe") >= 1 && HLVSDK::testing::IsHooking();
+                });
+            else
+                main.Until([] { return false; }, 200ms);
             const int on = c.allowed ? 1 : 0;
             EXPECT_EQ(HLVSDK::testing::CallCount("hooker.Start"), on);
             EXPECT_EQ(HLVSDK::testing::CallCount("rawaudio.Subscribe"), on);
@@ -221,10 +228,14 @@ TEST_F(MainWindowTest, TheSpeechServiceRunsForTheHostAndStopsForEveryoneElse) {
                 HLVSDK::testing::Person other;
                 other.name = L"Host";
                 HLVSDK::testing::MakeHost(HLVSDK::testing::AddParticipant(other));
-                main.Until([] { return false; }, 100ms);
+                // The host change stops the service by itself before the test asks again.
+                ASSERT_TRUE(main.Until([] { return HLVSDK::testing::CallCount("rawaudio.UnSubscribe") >= 1; }));
                 HLVSDK::testing::ClearCalls();
                 PostMessageW(main.Handle(), WM_UI_SUBTITLE_ON, 0, 0);
-                main.Until([] { return false; }, 200ms);
+                main.Until([] {
+                    return HLVSDK::testing::CallCount("hooker.Stop") >= 1 &&
+                           HLVSDK::testing::CallCount("rawaudio.UnSubscribe") >= 1;
+                });
                 EXPECT_EQ(HLVSDK::testing::CallCount("hooker.Start"), 0);
                 EXPECT_EQ(HLVSDK::testing::CallCount("hooker.Stop"), 1);
                 EXPECT_EQ(HLVSDK::testing::CallCount("rawaudio.UnSubscribe"), 1);
@@ -269,7 +280,10 @@ TEST_F(MainWindowTest, ThePagesSubtitleAndSummarySwitchesReachTheBackend) {
         PostMessageW(main.Handle(), WM_WEB_SUBTITLE_CONFIG, 0,
                      reinterpret_cast<LPARAM>(new std::string("FontSize")));
         PostMessageW(main.Handle(), WM_WEB_SUBTITLE_CONFIG, 0, 0);
-        main.Until([] { return false; }, 100ms);
+        main.Until([&] {
+            return !requests("/v22/meeting/subtitleSettings").empty() &&
+                   !requests("/v22/meeting/summarySettings").empty();
+        });
         ASSERT_TRUE(net::WaitForIdleRequests(10s));
         std::vector<testsupport::RecordedRequest> subtitle = requests("/v22/meeting/subtitleSettings");
         const std::vector<testsupport::RecordedRequest> summary = requests("/v22/meeting/summarySettings");
@@ -286,8 +300,10 @@ TEST_F(MainWindowTest, ThePagesSubtitleAndSummarySwitchesReachTheBackend) {
         // Not the host: the subtitle switch sends nothing and leaves the service alone.
         HLVSDK::testing::Person other;
         other.name = L"Host";
+        HLVSDK::testing::ClearCalls();
         HLVSDK::testing::MakeHost(HLVSDK::testing::AddParticipant(other));
-        main.Until([] { return false; }, 100ms);
+        // The host change stops the service by itself before the page's switch comes.
+        ASSERT_TRUE(main.Until([] { return HLVSDK::testing::CallCount("hooker.Stop") >= 1; }));
         HLVSDK::testing::ClearCalls();
         PostMessageW(main.Handle(), WM_WEB_SUBTITLE_CONFIG, 0,
                      reinterpret_cast<LPARAM>(new std::string("Subtitle")));
