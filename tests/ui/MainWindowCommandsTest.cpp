@@ -301,13 +301,21 @@ TEST_F(MainWindowTest, AJoinRequestDuringAMeetingAsksWhetherToLeaveIt) {
             PostMessageW(main.Handle(), WM_UI_ALREADY_IN_MEETING,
                          reinterpret_cast<WPARAM>(new JoinMeetingInfo(request)), 0);
             ASSERT_TRUE(main.Until([&] { return !seen.empty(); }));
-            main.Until([] { return false; }, 100ms);
-            EXPECT_EQ(HLVSDK::testing::CallCount("meeting.Leave") - leavesBefore, c.leaves ? 1 : 0);
             // Once the meeting has ended, the waiting join has become the pending one.
-            const bool waits =
-                gdata::GlobalData::getInstance().getJoinMeetingInfo().MeetingNo != 0 ||
-                gdata::GlobalData::getInstance().getJoinMeetingInfo2().MeetingNo == request.MeetingNo;
-            EXPECT_EQ(waits, c.keepsRecord);
+            const auto waits = [&] {
+                return gdata::GlobalData::getInstance().getJoinMeetingInfo().MeetingNo != 0 ||
+                       gdata::GlobalData::getInstance().getJoinMeetingInfo2().MeetingNo == request.MeetingNo;
+            };
+            // The answer's effects, where it has any: the meeting left, the waiting join dropped.
+            if (c.leaves || !c.keepsRecord)
+                main.Until([&] {
+                    return HLVSDK::testing::CallCount("meeting.Leave") - leavesBefore >= (c.leaves ? 1 : 0) &&
+                           waits() == c.keepsRecord;
+                });
+            else
+                main.Until([] { return false; }, 100ms);
+            EXPECT_EQ(HLVSDK::testing::CallCount("meeting.Leave") - leavesBefore, c.leaves ? 1 : 0);
+            EXPECT_EQ(waits(), c.keepsRecord);
             main.Close(CLOSE_CODE_QUIT);
         });
         EXPECT_EQ(seen, (std::vector<std::wstring>{c.text}));
@@ -357,13 +365,23 @@ TEST_F(MainWindowTest, AnEarlyStartByLinkAsksToLeaveThenToStart) {
             PostMessageW(main.Handle(), WM_UI_LINK_ADVANCE_MEETING,
                          reinterpret_cast<WPARAM>(new JoinMeetingInfo(request)), c.inMeeting ? 1 : 0);
             ASSERT_TRUE(main.Until([&] { return seen.size() == c.answers.size(); }));
-            main.Until([] { return false; }, 100ms);
-            EXPECT_EQ(HLVSDK::testing::CallCount("meeting.Leave") - leavesBefore, c.leaves);
             // Once the meeting has ended, the waiting join has become the pending one.
-            const JoinMeetingInfo kept = c.inMeeting && session.getJoinMeetingInfo().MeetingNo != 0
-                                             ? session.getJoinMeetingInfo()
-                                             : session.getJoinMeetingInfo2();
-            EXPECT_EQ(kept.MeetingNo == request.MeetingNo, c.keepsRecord);
+            const auto keeps = [&] {
+                const JoinMeetingInfo kept = c.inMeeting && session.getJoinMeetingInfo().MeetingNo != 0
+                                                 ? session.getJoinMeetingInfo()
+                                                 : session.getJoinMeetingInfo2();
+                return kept.MeetingNo == request.MeetingNo;
+            };
+            // The answers' effects, where they have any: the meeting left, the record dropped.
+            if (c.leaves != 0 || !c.keepsRecord)
+                main.Until([&] {
+                    return HLVSDK::testing::CallCount("meeting.Leave") - leavesBefore >= c.leaves &&
+                           keeps() == c.keepsRecord;
+                });
+            else
+                main.Until([] { return false; }, 100ms);
+            EXPECT_EQ(HLVSDK::testing::CallCount("meeting.Leave") - leavesBefore, c.leaves);
+            EXPECT_EQ(keeps(), c.keepsRecord);
             main.Close(CLOSE_CODE_QUIT);
         });
         std::vector<std::wstring> texts;
