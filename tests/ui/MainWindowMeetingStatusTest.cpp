@@ -52,6 +52,10 @@ TEST_F(MeetingFlowTest, EnteringMakesThePendingRequestTheCurrentMeetingAndReport
         EXPECT_EQ(current.MeetingUUId, EngineMeetingId());
         EXPECT_EQ(Waiting().MeetingId, L"m-later") << "a waiting join waits for the end";
 
+        main.Until([&] {
+            return meetings_.Count(MeetingEndpoints::kMediaJoinPath) >= 1 && !ReportedStatuses(meetings_).empty() &&
+                   meetings_.Count(MeetingEndpoints::kInviteAnswerPath) >= 1;
+        });
         Settle(main);
         ASSERT_EQ(meetings_.Count(MeetingEndpoints::kMediaJoinPath), 1u);
         const Json::Value media = meetings_.Bodies(MeetingEndpoints::kMediaJoinPath)[0];
@@ -80,6 +84,9 @@ TEST_F(MeetingFlowTest, EnteringMakesThePendingRequestTheCurrentMeetingAndReport
         ASSERT_NE(browser, 0);
         fake::RaiseMeetingStatus(3);
         ASSERT_TRUE(main.Until([&] { return meetings_.Count(MeetingEndpoints::kInviteAnswerPath) == 2; }));
+        main.Until([&] {
+            return meetings_.Count(MeetingEndpoints::kMediaJoinPath) >= 2 && ReportedStatuses(meetings_).size() >= 2;
+        });
         Settle(main);
         EXPECT_EQ(Current().MeetingId, L"m-invited");
         EXPECT_EQ(Current().MeetingNo, 31415926535);
@@ -112,6 +119,7 @@ TEST_F(MeetingFlowTest, StatusElevenIsReportedAsThreeAndLeavesTheLastStatusAsItW
         fake::RaiseMeetingStatus(11);
         fake::RaiseMeetingStatus(7);
         ASSERT_TRUE(main.Until([&] { return ReportedStatuses(meetings_).size() == 4; }));
+        main.Until([&] { return !toasts.texts.empty(); });
         main.Until([] { return false; }, 200ms);
         Settle(main);
         EXPECT_EQ(ReportedStatuses(meetings_), (std::vector<int>{3, 3, 3, 6}));
@@ -132,6 +140,11 @@ TEST_F(MeetingFlowTest, AFailureThenItsEndShowsOneToastReportsOnceAndStopsTheQua
         ASSERT_TRUE(main.Until([&] { return toasts.texts.size() == 1; }));
         EXPECT_EQ(toasts.texts[0], L"网络较差，建议切换网络环境");
         ASSERT_TRUE(EndMeeting(main));
+        // The end's report is in before the records are cleared for the next meeting.
+        main.Until([&] {
+            const std::vector<int> statuses = ReportedStatuses(meetings_);
+            return std::find(statuses.begin(), statuses.end(), 7) != statuses.end();
+        });
         Settle(main);
         meetings_.Clear();
         toasts.texts.clear();
@@ -141,6 +154,7 @@ TEST_F(MeetingFlowTest, AFailureThenItsEndShowsOneToastReportsOnceAndStopsTheQua
         fake::RaiseMeetingStatus(6, 13);
         fake::RaiseMeetingStatus(7, 0);
         ASSERT_TRUE(main.Until([&] { return toasts.texts.size() == 1 && !EngineInMeeting(); }));
+        main.Until([&] { return ReportedStatuses(meetings_).size() >= 2; });
         main.Until([] { return false; }, 200ms);
         Settle(main);
         EXPECT_EQ(toasts.texts, std::vector<std::wstring>{L"会议受限"});
@@ -240,6 +254,12 @@ TEST_F(MeetingFlowTest, AnEndByTheHostShowsItsNoticeAndTheEndClearsTheMeeting) {
         ASSERT_TRUE(main.Until([&] { return !notice.empty(); }));
         EXPECT_EQ(notice, L"会议已被主持人结束");
         ASSERT_TRUE(main.Until([] { return !Current().namesMeeting(); }));
+        main.Until([&] {
+            lines.clear();
+            dbhelper::GetInstance().getChatMsgs(lines);
+            return ReportedStatuses(meetings_).size() >= 2 && lines.empty() &&
+                   !gdata::GlobalData::getInstance().getLiveStreaming() && main.frame.RoomSystemCallOuts().size() == 0;
+        });
         Settle(main);
         EXPECT_TRUE(toasts.texts.empty());
         EXPECT_EQ(ReportedStatuses(meetings_), (std::vector<int>{3, 7}));
