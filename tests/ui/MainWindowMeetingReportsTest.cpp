@@ -39,6 +39,11 @@ TEST_F(MeetingFlowTest, EachParticipantChangeIsReportedWithItsLine) {
         JoinMeetingInfo meeting = Meeting(246810, L"m-rep");
         meeting.MeetingType = 0;
         ASSERT_TRUE(EnterMeeting(main, meeting));
+        // The entry's reports are in before the records are cleared.
+        main.Until([&] {
+            return meetings_.Count(MeetingEndpoints::kStatusPath) >= 1 &&
+                   meetings_.Count(MeetingEndpoints::kMediaJoinPath) >= 1;
+        });
         Settle(main);
         meetings_.Clear();
 
@@ -108,6 +113,8 @@ TEST_F(MeetingFlowTest, EachParticipantChangeIsReportedWithItsLine) {
 
         // Outside a known meeting neither the snapshot nor an event report is sent.
         ASSERT_TRUE(EndMeeting(main));
+        // The end's report is in before the records are cleared.
+        main.Until([&] { return meetings_.Count(MeetingEndpoints::kStatusPath) >= 1; });
         Settle(main);
         meetings_.Clear();
         main.frame.reportMeetingUserStatus();
@@ -125,6 +132,11 @@ TEST_F(MeetingFlowTest, TheStatusMapLosesNoLineUnderUpdatesFromSeveralThreads) {
     RunOne([&](MainSession& main) {
         ManualClock clock;
         ASSERT_TRUE(EnterMeeting(main, Meeting(135790, L"m-threads")));
+        // The entry's reports are in before the records are cleared.
+        main.Until([&] {
+            return meetings_.Count(MeetingEndpoints::kStatusPath) >= 1 &&
+                   meetings_.Count(MeetingEndpoints::kMediaJoinPath) >= 1;
+        });
         Settle(main);
         meetings_.Clear();
         std::atomic<int> done{0};
@@ -139,6 +151,12 @@ TEST_F(MeetingFlowTest, TheStatusMapLosesNoLineUnderUpdatesFromSeveralThreads) {
         main.Until([&] { return done == kThreads; }, 60s);
         for (std::thread& thread : threads)
             thread.join();
+        main.Until([&] {
+            size_t sent = 0;
+            for (const Json::Value& body : meetings_.Bodies(MeetingEndpoints::kUserStatusPath))
+                sent += body["Users"].size();
+            return sent >= static_cast<size_t>(kThreads * kUpdates);
+        });
         Settle(main);
         std::map<std::string, int> perUser;
         size_t lines = 0;
