@@ -77,7 +77,7 @@ TEST_F(MeetingFlowTest, QueuedRoomSystemsAreCalledInOrderAndTheUndiallableOnesDr
         EXPECT_NE(dialled[1].find("not an address"), std::string::npos);
         EXPECT_NE(dialled[2].find("10.0.0.5"), std::string::npos);
         EXPECT_NE(dialled[3].find("10.0.0.6"), std::string::npos);
-        main.Until([] { return false; }, 200ms);
+        main.Until([&] { return toasts.texts.size() >= 2; });
         EXPECT_EQ(toasts.texts, (std::vector<std::wstring>{L"Room C 呼叫失败", L"Room D 呼叫失败"}));
 
         // A time-out is shown and the next device is called.
