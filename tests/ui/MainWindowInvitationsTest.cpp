@@ -171,6 +171,7 @@ TEST_F(InvitationsTest, AnAcceptedInvitationBecomesThePendingJoinOrStartWithoutA
             EXPECT_FALSE(style.isShowSubtitles);
             EXPECT_EQ(style.groupId, "g-7");
             EXPECT_EQ(style.meetingId, "m-7");
+            main.Until([] { return !RingDataPoints().empty(); });
             Settle(main);
             EXPECT_EQ(RingDataPoints(), std::vector<std::string>{"Accept"});
             main.Close(CLOSE_CODE_QUIT);
@@ -218,6 +219,7 @@ TEST_F(InvitationsTest, ARefusalATimeOutAndAWithdrawalAreAnsweredWithTheirCodes)
             NextSecond(main);
             Ring(main, Invitation(), [&](UiWindow& ring) { entry.act(main, ring); });
             ASSERT_TRUE(main.Until([&] { return !Bodies(kAnswerPath).empty(); })) << entry.what;
+            main.Until([] { return !RingDataPoints().empty(); });
             Settle(main);
             EXPECT_EQ(RingDataPoints(), std::vector<std::string>{entry.dataPoint}) << entry.what;
             EXPECT_FALSE(gdata::GlobalData::getInstance().getJoinMeetingInfo2().Pending) << entry.what;
