@@ -130,9 +130,15 @@ protected:
         return PeekMessageW(&taken, main.Handle(), message, message, PM_REMOVE) != FALSE;
     }
 
-    // Lets the window's backend requests finish and their replies reach the window.
+    // Lets the window's backend requests finish and their replies reach the window: the reply
+    // steps they posted have run; then a brief pump for anything those posted in turn.
     static void Settle(MainSession& main) {
         net::WaitForIdleRequests(10s);
+        main.Until([&] {
+            MSG msg;
+            return PeekMessageW(&msg, main.Handle(), WM_FRAME_APPLY_REPLY, WM_FRAME_APPLY_REPLY,
+                                PM_NOREMOVE) == FALSE;
+        });
         main.Until([] { return false; }, 100ms);
     }
 
