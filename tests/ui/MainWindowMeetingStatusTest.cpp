@@ -53,7 +53,8 @@ TEST_F(MeetingFlowTest, EnteringMakesThePendingRequestTheCurrentMeetingAndReport
         EXPECT_EQ(Waiting().MeetingId, L"m-later") << "a waiting join waits for the end";
 
         main.Until([&] {
-            return meetings_.Count(MeetingEndpoints::kMediaJoinPath) >= 1 && !ReportedStatuses(meetings_).empty() &&
+            return meetings_.Count(MeetingEndpoints::kMediaJoinPath) >= 1 &&
+                   !ReportedStatuses(meetings_).empty() &&
                    meetings_.Count(MeetingEndpoints::kInviteAnswerPath) >= 1;
         });
         Settle(main);
@@ -85,7 +86,8 @@ TEST_F(MeetingFlowTest, EnteringMakesThePendingRequestTheCurrentMeetingAndReport
         fake::RaiseMeetingStatus(3);
         ASSERT_TRUE(main.Until([&] { return meetings_.Count(MeetingEndpoints::kInviteAnswerPath) == 2; }));
         main.Until([&] {
-            return meetings_.Count(MeetingEndpoints::kMediaJoinPath) >= 2 && ReportedStatuses(meetings_).size() >= 2;
+            return meetings_.Count(MeetingEndpoints::kMediaJoinPath) >= 2 &&
+                   ReportedStatuses(meetings_).size() >= 2;
         });
         Settle(main);
         EXPECT_EQ(Current().MeetingId, L"m-invited");
@@ -258,7 +260,8 @@ TEST_F(MeetingFlowTest, AnEndByTheHostShowsItsNoticeAndTheEndClearsTheMeeting) {
             lines.clear();
             dbhelper::GetInstance().getChatMsgs(lines);
             return ReportedStatuses(meetings_).size() >= 2 && lines.empty() &&
-                   !gdata::GlobalData::getInstance().getLiveStreaming() && main.frame.RoomSystemCallOuts().size() == 0;
+                   !gdata::GlobalData::getInstance().getLiveStreaming() &&
+                   main.frame.RoomSystemCallOuts().size() == 0;
         });
         Settle(main);
         EXPECT_TRUE(toasts.texts.empty());

@@ -45,6 +45,14 @@ SubtitleItem Line(const std::string& text, int type) {
 bool InMeeting(MainSession& main) {
     if (!main.EnterMeeting() || !net::WaitForIdleRequests(10s))
         return false;
+    // The replies' steps the requests posted to the window have run; then a brief pump for the
+    // messages the entry and those steps posted in turn.
+    if (!main.Until([&] {
+            MSG msg;
+            return PeekMessageW(&msg, main.Handle(), WM_FRAME_APPLY_REPLY, WM_FRAME_APPLY_REPLY,
+                                PM_NOREMOVE) == FALSE;
+        }))
+        return false;
     main.Until([] { return false; }, 100ms);
     return true;
 }
@@ -216,7 +224,8 @@ TEST_F(MainWindowTest, TheSpeechServiceRunsForTheHostAndStopsForEveryoneElse) {
             if (c.allowed)
                 main.Until([] {
                     return HLVSDK::testing::CallCount("hooker.Start") >= 1 &&
-                           HLVSDK::testing::CallCount("rawaudio.Subscribe") >= 1 && HLVSDK::testing::IsHooking();
+                           HLVSDK::testing::CallCount("rawaudio.Subscribe") >= 1 &&
+                           HLVSDK::testing::IsHooking();
                 });
             else
                 main.Until([] { return false; }, 200ms);
@@ -229,7 +238,8 @@ TEST_F(MainWindowTest, TheSpeechServiceRunsForTheHostAndStopsForEveryoneElse) {
                 other.name = L"Host";
                 HLVSDK::testing::MakeHost(HLVSDK::testing::AddParticipant(other));
                 // The host change stops the service by itself before the test asks again.
-                ASSERT_TRUE(main.Until([] { return HLVSDK::testing::CallCount("rawaudio.UnSubscribe") >= 1; }));
+                ASSERT_TRUE(
+                    main.Until([] { return HLVSDK::testing::CallCount("rawaudio.UnSubscribe") >= 1; }));
                 HLVSDK::testing::ClearCalls();
                 PostMessageW(main.Handle(), WM_UI_SUBTITLE_ON, 0, 0);
                 main.Until([] {
