@@ -21,6 +21,11 @@ using uitest::MainWindowTest;
 using uitest::UiWindow;
 using namespace std::chrono_literals;
 
+bool Queued(HWND window, UINT message) {
+    MSG msg;
+    return PeekMessageW(&msg, window, message, message, PM_NOREMOVE) != FALSE;
+}
+
 TEST_F(MainWindowTest, TheEnginesSettingsDialogIsCentredInTheWorkAreaAtEachScale) {
     struct Case {
         UINT dpi;
@@ -57,6 +62,7 @@ TEST_F(MainWindowTest, ThePausedNoticeLogsOutWhenAcceptedAndOnlyThen) {
             ++notices;
             text = notice.Text(L"logout_tips");
             PostMessageW(main.Handle(), WM_UI_MULTIMEDIA_PAUSED, 0, 0);  // ignored while it is open
+            EXPECT_TRUE(main.Until([&] { return !Queued(main.Handle(), WM_UI_MULTIMEDIA_PAUSED); }));
             main.Until([] { return false; }, 100ms);
             EXPECT_FALSE(notice.IsControlVisible(L"cancel_btn"));
             EXPECT_TRUE(notice.CloseBox());
@@ -123,7 +129,10 @@ size_t FeedbackPageRequests(const testsupport::TestService& service) {
 void SignedInWithOptions(MainSession& main, const OptionFlags& options) {
     ASSERT_TRUE(main.Until([&] { return main.SignedIn(); }));
     ASSERT_TRUE(net::WaitForIdleRequests(10s));
-    main.Until([] { return false; }, 100ms);
+    // The replies handed their steps to the window; the options' step posts the engine's.
+    ASSERT_TRUE(main.Until([&] {
+        return !Queued(main.Handle(), WM_FRAME_APPLY_REPLY) && !Queued(main.Handle(), WM_UI_APPLY_OPTIONS);
+    }));
     gdata::GlobalData::getInstance().setOptionFlags(options);
     gdata::GlobalData::getInstance().setSubtitleStyle(SubtitleStyle());
 }
@@ -218,6 +227,8 @@ TEST_F(MainWindowTest, ARefusedSaveShowsTheBackendsMessageAndEndsAnExpiredSignIn
         main.driver.WhenModal(L"ConfirmWnd", [&](UiWindow& window) {
             notice = window.Text(L"logout_tips");
             // The error toast comes while the notice is open, and no toast covers it.
+            EXPECT_TRUE(net::WaitForIdleRequests(10s));
+            EXPECT_TRUE(main.Until([&] { return !Queued(main.Handle(), WM_UI_TOAST); }));
             main.Until([] { return false; }, 200ms);
             EXPECT_TRUE(window.Click(L"accept_btn"));
         });

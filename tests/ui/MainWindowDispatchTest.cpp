@@ -56,6 +56,7 @@ TEST_F(MainWindowTest, TheStatusReportTimerSendsInAMeetingOnlyAndStopsItself) {
         ASSERT_TRUE(main.Until([&] { return main.SignedIn(); }));
         main.frame.startCollectTimer();
         clock.Advance(500ms);
+        ASSERT_TRUE(main.Until([&] { return LogText().find("not postUserStatus") != std::string::npos; }));
         main.Until([] { return false; }, 100ms);
         ASSERT_TRUE(net::WaitForIdleRequests(10s));
         EXPECT_EQ(RequestsTo(service_, report), 0u);
@@ -141,6 +142,8 @@ TEST_F(MainWindowTest, AFarExpiryWaitsADayAndAPastOneRefreshesAtOnce) {
         RunOne([&](MainSession& main) {
             ManualClock clock;
             ASSERT_TRUE(main.Until([&] { return main.SignedIn(); }));
+            ASSERT_TRUE(main.Until(
+                [&] { return session_.Count(SessionEndpoints::kRefreshPath) >= before + c.atOnce; }));
             main.Until([] { return false; }, 200ms);
             ASSERT_TRUE(net::WaitForIdleRequests(10s));
             main.Until([] { return false; }, 100ms);
@@ -209,8 +212,8 @@ TEST_F(MainWindowTest, TheWaitingJoinTimerPostsTheJoinOnceWhenOneIsPending) {
             SetTimer(main.Handle(), kJoinAfterLeaveTimer, 1000, nullptr);
             clock.Advance(1000ms);
             // Checked before each message, so the join is seen before it is handled.
-            const bool posted =
-                win32::testing::PumpUntil([&] { return Queued(main.Handle(), WM_JOIN_MEETING); }, 300ms);
+            const bool posted = win32::testing::PumpUntil(
+                [&] { return Queued(main.Handle(), WM_JOIN_MEETING); }, pending ? 10s : 300ms);
             EXPECT_EQ(posted, pending);
             MSG msg;
             PeekMessageW(&msg, main.Handle(), WM_JOIN_MEETING, WM_JOIN_MEETING, PM_REMOVE);
@@ -337,9 +340,9 @@ TEST_F(MainWindowTest, TheTrayMenuOpensAboveTheCursorAndLeftOfItAtTheScreensEdge
 TEST_F(MainWindowTest, TheLeftBarNamesTheCurrentTabAndTheHoveredOne) {
     RunOne([&](MainSession& main) {
         UiWindow& window = main.window;
-        // The sign-in's own showTab has run.
+        // The sign-in's own showTab has run: it names the tabs (the layout leaves them blank).
         ASSERT_TRUE(main.Until([&] { return main.SignedIn(); }));
-        main.Until([] { return false; }, 100ms);
+        ASSERT_TRUE(main.Until([&] { return window.Text(L"lbl_startMeeting") == L"开始"; }));
         // No tab chosen yet: the meeting tab's label names it.
         EXPECT_EQ(window.Text(L"lbl_startMeeting"), L"开始");
         EXPECT_EQ(window.Text(L"lbl_mail"), L"");
@@ -382,7 +385,7 @@ TEST_F(MainWindowTest, TheOfflineNoticeShowsBesideItsButtonAndGoesWithTheWindow)
         EXPECT_FALSE(tips.IsShown());
         // The IM channel shows the indicator while it is offline.
         main.window.Control(L"layout_offline_tips")->SetVisible(true);
-        main.Until([] { return false; }, 50ms);
+        ASSERT_TRUE(main.Until([&] { return main.window.IsControlVisible(L"btn_offline_tips"); }));
         ASSERT_TRUE(main.window.Hover(L"btn_offline_tips"));
         EXPECT_TRUE(tips.IsShown());
         POINT corner{main.window.Control(L"btn_offline_tips")->GetPos().right,

@@ -29,6 +29,11 @@ using namespace std::chrono_literals;
 
 const std::wstring kBrowsers = L"SOFTWARE\\Clients\\StartMenuInternet";
 
+bool Queued(HWND window, UINT message) {
+    MSG msg;
+    return PeekMessageW(&msg, window, message, message, PM_NOREMOVE) != FALSE;
+}
+
 class MainWindowExternalTest : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -191,6 +196,7 @@ TEST_F(MainWindowExternalTest, ThePageOpensOnlyWebAddressesInTheLocalBrowser) {
                          reinterpret_cast<LPARAM>(new std::string(json)));
         PostMessageW(main.Handle(), WM_WEB_OPEN_LOCAL_BROWSER, 0, 0);
         ASSERT_TRUE(main.Until([] { return !win32::testing::ShellCalls().empty(); }));
+        ASSERT_TRUE(main.Until([&] { return !Queued(main.Handle(), WM_WEB_OPEN_LOCAL_BROWSER); }));
         main.Until([] { return false; }, 100ms);
         main.Close(CLOSE_CODE_QUIT);
     });

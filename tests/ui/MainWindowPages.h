@@ -8,6 +8,7 @@
 
 #include "browser/CEFWebkitUI.h"
 #include "cef/testing/CefTesting.h"
+#include "core/WindowMessages.h"
 #include "net/HttpRequest.h"
 #include "ui/MainWindowFixture.h"
 
@@ -21,23 +22,43 @@ inline DuiLib::CCEFWebkitUI* Webkit(MainSession& main, LPCTSTR name) {
     return Webkit(main.window, name);
 }
 
+// Whether a message of this number waits in the window's queue.
+inline bool Queued(HWND window, UINT message) {
+    MSG msg;
+    return PeekMessageW(&msg, window, message, message, PM_NOREMOVE) != FALSE;
+}
+
 // Waits until every browser of the window is made and done loading its page (or failing
-// to), and the window has handled what the loads posted.
+// to), and the window has handled what the loads posted. The browser runtime's thread makes
+// a browser and starts its load in one step, as it starts each load asked of it: once it
+// has run what it was given, no load is still to start. A load's end is posted to the
+// window before the browser stops loading.
 inline bool PagesLoaded(MainSession& main) {
-    using namespace std::chrono_literals;
-    const bool loaded = main.Until([&] {
-        for (LPCTSTR name : {L"im", L"meeting_ie", L"contact_ie", L"schedule_ie", L"file_ie"}) {
+    constexpr LPCTSTR kBrowsers[] = {L"im", L"meeting_ie", L"contact_ie", L"schedule_ie", L"file_ie"};
+    const bool made = main.Until([&] {
+        for (LPCTSTR name : kBrowsers) {
             DuiLib::CCEFWebkitUI* webkit = Webkit(main, name);
             if (webkit == nullptr || webkit->GetBrowserIdentifier() == 0)
-                return false;
-            CefRefPtr<CefBrowser> browser = cef::testing::FindBrowser(webkit->GetBrowserIdentifier());
-            if (!browser || browser->IsLoading())
                 return false;
         }
         return true;
     });
-    main.Until([] { return false; }, 200ms);
-    return loaded;
+    if (!made || !cef::testing::RunOn(TID_UI, [] {}))
+        return false;
+    return main.Until([&] {
+        for (LPCTSTR name : kBrowsers) {
+            DuiLib::CCEFWebkitUI* webkit = Webkit(main, name);
+            CefRefPtr<CefBrowser> browser =
+                webkit != nullptr ? cef::testing::FindBrowser(webkit->GetBrowserIdentifier()) : nullptr;
+            if (!browser || browser->IsLoading())
+                return false;
+        }
+        for (UINT message : {WM_WEB_BROWSER_CREATED, WM_WEB_LOAD_END, WM_WEB_LOAD_ERROR}) {
+            if (Queued(main.Handle(), message))
+                return false;
+        }
+        return true;
+    });
 }
 
 // Ready for the page bridge's messages: the pages loaded, the meeting account logged in and

@@ -18,6 +18,11 @@ using uitest::MainWindowTest;
 using uitest::UiWindow;
 using namespace std::chrono_literals;
 
+bool Queued(HWND window, UINT message) {
+    MSG msg;
+    return PeekMessageW(&msg, window, message, message, PM_NOREMOVE) != FALSE;
+}
+
 bool PostText(HWND window, UINT message, const std::wstring& text, bool inLParam) {
     auto payload = std::make_unique<std::wstring>(text);
     const auto pointer = reinterpret_cast<uintptr_t>(payload.get());
@@ -102,6 +107,7 @@ TEST_F(MainWindowTest, Codes4005And4006EndTheSignInWithOneNotice) {
                 text = window.Text(L"logout_tips");
                 // A second expiry while the notice is open is dropped.
                 EXPECT_TRUE(CFrameWnd::checkTokenExpired(code));
+                EXPECT_TRUE(main.Until([&] { return !Queued(main.Handle(), WM_UI_ACCOUNT_EXPIRED); }));
                 main.Until([] { return false; }, 100ms);
                 EXPECT_TRUE(window.Click(L"accept_btn"));
             });
@@ -232,6 +238,7 @@ TEST_F(MainWindowTest, TheFraudNoticeShowsOnceAndItsOptOutTellsTheBackend) {
                 EXPECT_EQ(window.Text(L"accept_btn"), L"我知道了");
                 EXPECT_NE(window.ExStyle() & WS_EX_TOPMOST, 0u);
                 // The second warning comes while this one is open.
+                EXPECT_TRUE(main.Until([&] { return !Queued(main.Handle(), WM_UI_FRAUD_DETECT); }));
                 main.Until([] { return false; }, 100ms);
                 EXPECT_TRUE(window.Click(optOut ? L"cancel_btn" : L"accept_btn"));
             });

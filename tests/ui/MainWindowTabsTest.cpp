@@ -128,9 +128,9 @@ TEST_F(MainWindowTest, ATabShowsOnlyWithItsPageLoadedAndTheMeetingAccountLoggedI
 
 TEST_F(MainWindowTest, ReloadingAllTabsShowsTheWelcomePageUntilEachHasLoadedAgain) {
     RunOne([&](MainSession& main) {
+        // The pages' load ends are handled, and the sign-in shows a loaded tab at once.
         ASSERT_TRUE(PagesLoaded(main));
         ASSERT_TRUE(main.Until([&] { return main.SignedIn(); }));
-        main.Until([] { return false; }, 100ms);
         ASSERT_TRUE(main.window.Click(L"btn_mail"));
         EXPECT_EQ(Shown(main), L"contact_ie");
         const size_t before = PageRequests(service_, "/win/schedule");
@@ -170,7 +170,8 @@ TEST_F(MainWindowTest, TheJoinViewOpensOnceAndALogOutClearsTheMeetingPagesStorag
             DuiLib::CCEFWebkitUI* meeting = Webkit(main, L"meeting_ie");
             EXPECT_EQ(ScriptsRun(meeting), (std::vector<std::wstring>{L"gotoJoinMeeting()"}));
             PostMessageW(main.Handle(), WM_UI_RELOAD_TABS, 0, 0);
-            main.Until([] { return false; }, 100ms);
+            // Once the window has asked for the pages again, they load anew.
+            ASSERT_TRUE(main.Until([&] { return !uitest::Queued(main.Handle(), WM_UI_RELOAD_TABS); }));
             ASSERT_TRUE(PagesLoaded(main));
             EXPECT_EQ(ScriptsRun(meeting), (std::vector<std::wstring>{L"gotoJoinMeeting()"}));
             const int id = meeting->GetBrowserIdentifier();
