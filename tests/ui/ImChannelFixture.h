@@ -110,10 +110,7 @@ protected:
         while (PeekMessageW(&msg, main.Handle(), WM_IM_RECEIVE_MESSAGES, WM_IM_RECEIVE_MESSAGES, PM_REMOVE))
             DispatchMessageW(&msg);
     }
-    static bool Queued(MainSession& main, UINT message) {
-        MSG msg;
-        return PeekMessageW(&msg, main.Handle(), message, message, PM_NOREMOVE) != FALSE;
-    }
+    static bool Queued(MainSession& main, UINT message) { return uitest::Queued(main.Handle(), message); }
 
     // The meeting in progress (an instant one of the engine) is the meeting `meetingId` as the
     // session records it.

@@ -21,10 +21,7 @@ using uitest::MainWindowTest;
 using uitest::UiWindow;
 using namespace std::chrono_literals;
 
-bool Queued(HWND window, UINT message) {
-    MSG msg;
-    return PeekMessageW(&msg, window, message, message, PM_NOREMOVE) != FALSE;
-}
+using uitest::Queued;
 
 TEST_F(MainWindowTest, TheEnginesSettingsDialogIsCentredInTheWorkAreaAtEachScale) {
     struct Case {

@@ -28,10 +28,7 @@ using namespace std::chrono_literals;
 
 constexpr int64_t kOneDay = 86400;
 
-bool Queued(HWND window, UINT message) {
-    MSG msg;
-    return PeekMessageW(&msg, window, message, message, PM_NOREMOVE) != FALSE;
-}
+using uitest::Queued;
 
 size_t RequestsTo(const testsupport::TestService& service, const std::string& path) {
     size_t count = 0;

@@ -29,10 +29,7 @@ using namespace std::chrono_literals;
 
 const std::wstring kBrowsers = L"SOFTWARE\\Clients\\StartMenuInternet";
 
-bool Queued(HWND window, UINT message) {
-    MSG msg;
-    return PeekMessageW(&msg, window, message, message, PM_NOREMOVE) != FALSE;
-}
+using uitest::Queued;
 
 class MainWindowExternalTest : public MainWindowTest {
 protected:

@@ -56,6 +56,12 @@ using namespace std::chrono_literals;
 using DuiLib::testing::UiDriver;
 using DuiLib::testing::UiWindow;
 
+// Whether a message of this number waits in the window's queue (left there).
+inline bool Queued(HWND window, UINT message) {
+    MSG msg;
+    return PeekMessageW(&msg, window, message, message, PM_NOREMOVE) != FALSE;
+}
+
 inline std::string CompactJson(const Json::Value& value) {
     return JsonToString(value);
 }

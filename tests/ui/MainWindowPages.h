@@ -22,12 +22,6 @@ inline DuiLib::CCEFWebkitUI* Webkit(MainSession& main, LPCTSTR name) {
     return Webkit(main.window, name);
 }
 
-// Whether a message of this number waits in the window's queue.
-inline bool Queued(HWND window, UINT message) {
-    MSG msg;
-    return PeekMessageW(&msg, window, message, message, PM_NOREMOVE) != FALSE;
-}
-
 // Waits until every browser of the window is made and done loading its page (or failing
 // to), and the window has handled what the loads posted. The browser runtime's thread makes
 // a browser and starts its load in one step, as it starts each load asked of it: once it

@@ -18,10 +18,7 @@ using uitest::MainWindowTest;
 using uitest::UiWindow;
 using namespace std::chrono_literals;
 
-bool Queued(HWND window, UINT message) {
-    MSG msg;
-    return PeekMessageW(&msg, window, message, message, PM_NOREMOVE) != FALSE;
-}
+using uitest::Queued;
 
 bool PostText(HWND window, UINT message, const std::wstring& text, bool inLParam) {
     auto payload = std::make_unique<std::wstring>(text);

@@ -47,11 +47,7 @@ bool InMeeting(MainSession& main) {
         return false;
     // The replies' steps the requests posted to the window have run; then a brief pump for the
     // messages the entry and those steps posted in turn.
-    if (!main.Until([&] {
-            MSG msg;
-            return PeekMessageW(&msg, main.Handle(), WM_FRAME_APPLY_REPLY, WM_FRAME_APPLY_REPLY,
-                                PM_NOREMOVE) == FALSE;
-        }))
+    if (!main.Until([&] { return !uitest::Queued(main.Handle(), WM_FRAME_APPLY_REPLY); }))
         return false;
     main.Until([] { return false; }, 100ms);
     return true;

@@ -118,12 +118,7 @@ protected:
     // Pumps until the window has `message` in its queue (checked before each message is
     // handled, so it is seen before its handler runs).
     static bool UntilQueued(MainSession& main, UINT message, std::chrono::milliseconds bound = 5s) {
-        return win32::testing::PumpUntil(
-            [&] {
-                MSG msg;
-                return PeekMessageW(&msg, main.Handle(), message, message, PM_NOREMOVE) != FALSE;
-            },
-            bound);
+        return win32::testing::PumpUntil([&] { return Queued(main.Handle(), message); }, bound);
     }
     // Takes `message` out of the window's queue; its parameters, or false when it is not there.
     static bool TakeQueued(MainSession& main, UINT message, MSG& taken) {
@@ -134,11 +129,7 @@ protected:
     // steps they posted have run; then a brief pump for anything those posted in turn.
     static void Settle(MainSession& main) {
         net::WaitForIdleRequests(10s);
-        main.Until([&] {
-            MSG msg;
-            return PeekMessageW(&msg, main.Handle(), WM_FRAME_APPLY_REPLY, WM_FRAME_APPLY_REPLY,
-                                PM_NOREMOVE) == FALSE;
-        });
+        main.Until([&] { return !Queued(main.Handle(), WM_FRAME_APPLY_REPLY); });
         main.Until([] { return false; }, 100ms);
     }
 
